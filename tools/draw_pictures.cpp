@@ -1,0 +1,985 @@
+// draw_pictures.cpp - draws pagloom's binary picture resources.
+//
+// Build and run from the repository root:
+//
+//     g++ -std=c++20 -O2 tools/draw_pictures.cpp -o /tmp/draw && /tmp/draw resources
+//
+// Writes into the given folder:
+//   btn1.bmp  help button face        (112 x 128, 24-bit DIB)
+//   btn2.bmp  new-project button face (111 x 128, 24-bit DIB)
+//   btn3.bmp  build button face       (113 x 128, 24-bit DIB)
+//   app.ico   program icon            (16, 32, 48, 64 px, 32 bpp + AND mask)
+//   zip.png   download-archive picture used on generated pages (48 x 48 RGBA)
+//
+// Everything is drawn from simple vector shapes (circles, rounded rectangles,
+// polygons, thick polylines) whose coverage is measured with a regular
+// supersampling grid. Only the C++ standard library is used, and the output is
+// the same bytes on every run.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double deg(double d) { return d * kPi / 180.0; }
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+struct P {
+    double x, y;
+};
+
+P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
+P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
+P operator*(P a, double s) { return {a.x * s, a.y * s}; }
+double dot(P a, P b) { return a.x * b.x + a.y * b.y; }
+double len(P a) { return std::sqrt(dot(a, a)); }
+P norm(P a) { return a * (1.0 / len(a)); }
+P perp(P a) { return {-a.y, a.x}; }
+P lerp(P a, P b, double t) { return a + (b - a) * t; }
+
+// A shape is an inside test on a point in pixel coordinates (y grows down,
+// pixel (i, j) covers [i, i+1) x [j, j+1)).
+using Shape = std::function<bool(double, double)>;
+
+Shape circle(double cx, double cy, double r) {
+    return [=](double x, double y) {
+        double dx = x - cx, dy = y - cy;
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+Shape ellipse(double cx, double cy, double rx, double ry) {
+    return [=](double x, double y) {
+        double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+}
+
+Shape rrect(double x0, double y0, double x1, double y1, double r) {
+    return [=](double x, double y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        double qx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
+        double qy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
+        return qx * qx + qy * qy <= r * r;
+    };
+}
+
+Shape rect(double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+}
+
+// Non-zero winding polygon.
+Shape polygon(std::vector<P> pts) {
+    return [pts = std::move(pts)](double x, double y) {
+        int wind = 0;
+        size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            P a = pts[i], b = pts[(i + 1) % n];
+            if (a.y <= y) {
+                if (b.y > y && (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y) > 0) ++wind;
+            } else {
+                if (b.y <= y && (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y) < 0) --wind;
+            }
+        }
+        return wind != 0;
+    };
+}
+
+double segDist2(P p, P a, P b) {
+    P ab = b - a, ap = p - a;
+    double l2 = dot(ab, ab);
+    double t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
+    P d = ap - ab * t;
+    return dot(d, d);
+}
+
+// Thick open polyline with round caps and joins.
+Shape stroke(std::vector<P> pts, double width) {
+    double r2 = width * width / 4.0;
+    double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
+    for (P p : pts) {
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    double h = width / 2.0;
+    return [=, pts = std::move(pts)](double x, double y) {
+        if (x < minx - h || x > maxx + h || y < miny - h || y > maxy + h) return false;
+        P p{x, y};
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            if (segDist2(p, pts[i], pts[i + 1]) <= r2) return true;
+        if (pts.size() == 1) return dot(p - pts[0], p - pts[0]) <= r2;
+        return false;
+    };
+}
+
+// Points on a circular arc, angles in degrees, y down (90 deg points down).
+std::vector<P> arcPts(double cx, double cy, double r, double a0, double a1, int steps = 64) {
+    std::vector<P> v;
+    for (int i = 0; i <= steps; ++i) {
+        double a = deg(a0 + (a1 - a0) * i / steps);
+        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return v;
+}
+
+std::vector<P> quadPts(P a, P c, P b, int steps = 24) {
+    std::vector<P> v;
+    for (int i = 0; i <= steps; ++i) {
+        double t = double(i) / steps;
+        v.push_back(lerp(lerp(a, c, t), lerp(c, b, t), t));
+    }
+    return v;
+}
+
+// Spur gear: teeth between rRoot and rTip, with a round hole.
+Shape gear(double cx, double cy, double rRoot, double rTip, int teeth, double phaseDeg,
+           double rHole) {
+    return [=](double x, double y) {
+        double dx = x - cx, dy = y - cy;
+        double r = std::sqrt(dx * dx + dy * dy);
+        if (r > rTip || r < rHole) return false;
+        if (r <= rRoot) return true;
+        double a = std::atan2(dy, dx) - deg(phaseDeg);
+        double u = a * teeth / (2 * kPi);
+        u -= std::floor(u);
+        double d = std::abs(u - 0.5);  // 0 at the middle of a tooth
+        // Trapezoid tooth: wide at the root, narrower at the tip.
+        double topHalf = 0.17, baseHalf = 0.30;
+        double lim;
+        if (d <= topHalf)
+            lim = rTip;
+        else if (d >= baseHalf)
+            lim = rRoot;
+        else
+            lim = rTip + (rRoot - rTip) * (d - topHalf) / (baseHalf - topHalf);
+        return r <= lim;
+    };
+}
+
+Shape unite(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) || b(x, y); };
+}
+Shape unite(std::vector<Shape> v) {
+    return [v = std::move(v)](double x, double y) {
+        for (auto& s : v)
+            if (s(x, y)) return true;
+        return false;
+    };
+}
+Shape minus(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) && !b(x, y); };
+}
+Shape intersect(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) && b(x, y); };
+}
+Shape shifted(Shape a, double dx, double dy) {
+    return [=](double x, double y) { return a(x - dx, y - dy); };
+}
+// Rotates a shape about (cx, cy) by the given angle (degrees, clockwise on screen).
+Shape rotated(Shape a, double cx, double cy, double angleDeg) {
+    double c = std::cos(deg(angleDeg)), s = std::sin(deg(angleDeg));
+    return [=](double x, double y) {
+        double dx = x - cx, dy = y - cy;
+        return a(cx + c * dx + s * dy, cy - s * dx + c * dy);
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Colour and canvas
+// ---------------------------------------------------------------------------
+
+struct C {
+    double r, g, b;  // 0..255
+};
+
+C rgb(int hex) { return {double((hex >> 16) & 255), double((hex >> 8) & 255), double(hex & 255)}; }
+C mix(C a, C b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+using Paint = std::function<C(double, double)>;
+
+Paint solid(C c) {
+    return [=](double, double) { return c; };
+}
+Paint linear(P p0, C c0, P p1, C c1) {
+    P d = p1 - p0;
+    double l2 = dot(d, d);
+    return [=](double x, double y) { return mix(c0, c1, dot(P{x, y} - p0, d) / l2); };
+}
+Paint radial(P c, double r, C c0, C c1) {
+    return [=](double x, double y) { return mix(c0, c1, len(P{x, y} - c) / r); };
+}
+
+// Premultiplied RGBA canvas, values 0..255 for colour, 0..1 for alpha.
+struct Canvas {
+    int w, h;
+    std::vector<double> r, g, b, a;
+    Canvas(int w_, int h_, C bg, double alpha)
+        : w(w_), h(h_), r(size_t(w_) * h_, bg.r * alpha), g(size_t(w_) * h_, bg.g * alpha),
+          b(size_t(w_) * h_, bg.b * alpha), a(size_t(w_) * h_, alpha) {}
+};
+
+using Mask = std::vector<double>;
+
+constexpr int kSS = 6;  // supersampling grid per pixel axis
+
+Mask coverage(int w, int h, const Shape& s) {
+    Mask m(size_t(w) * h, 0.0);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            int hits = 0;
+            for (int sy = 0; sy < kSS; ++sy)
+                for (int sx = 0; sx < kSS; ++sx)
+                    if (s(i + (sx + 0.5) / kSS, j + (sy + 0.5) / kSS)) ++hits;
+            m[size_t(j) * w + i] = double(hits) / (kSS * kSS);
+        }
+    return m;
+}
+
+// Three box-blur passes each way: close to a gaussian of the given radius.
+Mask blur(const Mask& in, int w, int h, int radius) {
+    if (radius <= 0) return in;
+    Mask a = in, t(in.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                double s = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    int x = i + k;
+                    if (x >= 0 && x < w) s += a[size_t(j) * w + x];
+                }
+                t[size_t(j) * w + i] = s / (2 * radius + 1);
+            }
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                double s = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    int y = j + k;
+                    if (y >= 0 && y < h) s += t[size_t(y) * w + i];
+                }
+                a[size_t(j) * w + i] = s / (2 * radius + 1);
+            }
+    }
+    return a;
+}
+
+void compose(Canvas& cv, const Mask& m, const Paint& p, double opacity = 1.0) {
+    for (int j = 0; j < cv.h; ++j)
+        for (int i = 0; i < cv.w; ++i) {
+            size_t k = size_t(j) * cv.w + i;
+            double sa = m[k] * opacity;
+            if (sa <= 0) continue;
+            C c = p(i + 0.5, j + 0.5);
+            cv.r[k] = c.r * sa + cv.r[k] * (1 - sa);
+            cv.g[k] = c.g * sa + cv.g[k] * (1 - sa);
+            cv.b[k] = c.b * sa + cv.b[k] * (1 - sa);
+            cv.a[k] = sa + cv.a[k] * (1 - sa);
+        }
+}
+
+void fill(Canvas& cv, const Shape& s, const Paint& p, double opacity = 1.0) {
+    compose(cv, coverage(cv.w, cv.h, s), p, opacity);
+}
+void fill(Canvas& cv, const Shape& s, C c, double opacity = 1.0) { fill(cv, s, solid(c), opacity); }
+
+void shadow(Canvas& cv, const Shape& s, double dx, double dy, int radius, C c, double opacity) {
+    Mask m = blur(coverage(cv.w, cv.h, shifted(s, dx, dy)), cv.w, cv.h, radius);
+    compose(cv, m, solid(c), opacity);
+}
+
+// ---------------------------------------------------------------------------
+// Palette
+// ---------------------------------------------------------------------------
+
+const C kFace = rgb(0xF0F0F0);  // button face grey
+const C kShadow = rgb(0x202830);
+const C kWhite = rgb(0xFFFFFF);
+const C kBlueLight = rgb(0x5B9BEA);
+const C kBlue = rgb(0x2F6FD6);
+const C kBlueDark = rgb(0x1A4BA6);
+const C kBlueEdge = rgb(0x153E8C);
+const C kGoldLight = rgb(0xFFE07A);
+const C kGold = rgb(0xF0B429);
+const C kGoldDark = rgb(0xB87F12);
+const C kRed = rgb(0xD2413A);
+const C kRedDark = rgb(0x9E2A25);
+const C kGreenLight = rgb(0x5CC26A);
+const C kGreen = rgb(0x2E9E44);
+const C kGreenDark = rgb(0x1B6E2D);
+const C kSteelLight = rgb(0xD5DBE2);
+const C kSteel = rgb(0x98A3AF);
+const C kSteelDark = rgb(0x5D6873);
+const C kInk = rgb(0x33404D);
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+
+// Help: a white question mark on a blue rounded square.
+Canvas drawHelp() {
+    Canvas cv(112, 128, kFace, 1.0);
+    double x0 = 12, y0 = 20, x1 = 100, y1 = 108, rad = 18;
+    Shape tile = rrect(x0, y0, x1, y1, rad);
+    shadow(cv, tile, 0, 3, 3, kShadow, 0.30);
+    fill(cv, tile, kBlueEdge);
+    Shape inner = rrect(x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, rad - 1.5);
+    fill(cv, inner, linear({0, y0}, kBlueLight, {0, y1}, kBlueDark));
+    // Soft gloss on the upper half.
+    Shape gloss = intersect(inner, ellipse(56, 22, 62, 40));
+    fill(cv, gloss, linear({0, y0}, kWhite, {0, 62}, kBlueLight), 0.28);
+    // Thin light rim at the top edge.
+    fill(cv, minus(inner, shifted(inner, 0, 1.4)), kWhite, 0.25);
+
+    double cx = 56, cy = 52, r = 14.5, w = 11.5;
+    std::vector<P> path = arcPts(cx, cy, r, 195, 415, 80);
+    P e = path.back();
+    P tan{-std::sin(deg(415)), std::cos(deg(415))};
+    double t = (e.x - cx) / -tan.x;
+    P ctl = e + tan * t;
+    auto hook = quadPts(e, ctl, {cx, 75}, 24);
+    path.insert(path.end(), hook.begin() + 1, hook.end());
+    path.push_back({cx, 78});
+    Shape mark = unite(stroke(path, w), circle(cx, 92.5, 7));
+    shadow(cv, mark, 0, 2, 1, rgb(0x0C2A66), 0.45);
+    fill(cv, mark, linear({0, 34}, kWhite, {0, 100}, rgb(0xE4ECF8)));
+    return cv;
+}
+
+// New project: a lined note sheet with a pencil and a gold seal.
+Canvas drawNewProject() {
+    Canvas cv(111, 128, kFace, 1.0);
+    // Sheet with a folded top-right corner.
+    double sx0 = 16, sy0 = 12, sx1 = 82, sy1 = 112, fold = 16;
+    Shape sheet = polygon({{sx0, sy0}, {sx1 - fold, sy0}, {sx1, sy0 + fold}, {sx1, sy1}, {sx0, sy1}});
+    shadow(cv, sheet, 1.5, 3, 3, kShadow, 0.30);
+    fill(cv, sheet, rgb(0x8E99A6));
+    Shape paper = polygon({{sx0 + 1.2, sy0 + 1.2},
+                           {sx1 - fold - 0.5, sy0 + 1.2},
+                           {sx1 - 1.2, sy0 + fold + 0.5},
+                           {sx1 - 1.2, sy1 - 1.2},
+                           {sx0 + 1.2, sy1 - 1.2}});
+    fill(cv, paper, linear({sx0, sy0}, kWhite, {sx1, sy1}, rgb(0xEEF1F5)));
+    // Ruled lines and margin.
+    std::vector<Shape> lines;
+    for (double y = 34; y <= 102; y += 8.5) lines.push_back(rect(sx0 + 5, y - 0.6, sx1 - 5, y + 0.6));
+    fill(cv, intersect(paper, unite(lines)), rgb(0x8FB0DE));
+    fill(cv, rect(sx0 + 11, sy0 + 1.2, sx0 + 12.3, sy1 - 1.2), rgb(0xE58A8A));
+    // Title stroke on the top line.
+    fill(cv, stroke({{sx0 + 17, 24}, {sx1 - 26, 24}}, 3.2), rgb(0x5A6B80));
+    // The fold.
+    Shape flap = polygon({{sx1 - fold, sy0}, {sx1, sy0 + fold}, {sx1 - fold, sy0 + fold}});
+    fill(cv, flap, rgb(0x8E99A6));
+    Shape flapIn = polygon({{sx1 - fold + 1.2, sy0 + 3}, {sx1 - 3, sy0 + fold - 1.2}, {sx1 - fold + 1.2, sy0 + fold - 1.2}});
+    fill(cv, flapIn, linear({sx1 - fold, sy0 + fold}, rgb(0xD9DFE7), {sx1 - fold / 2, sy0 + fold / 2}, rgb(0xF6F8FA)));
+
+    // Gold seal with ribbon tails, lower left.
+    P sc{33, 94};
+    Shape tailL = polygon({{sc.x - 7, sc.y + 2}, {sc.x - 1, sc.y + 4}, {sc.x - 5, sc.y + 26}, {sc.x - 9, sc.y + 21}, {sc.x - 14, sc.y + 23}});
+    Shape tailR = polygon({{sc.x + 7, sc.y + 2}, {sc.x + 1, sc.y + 4}, {sc.x + 5, sc.y + 26}, {sc.x + 9, sc.y + 21}, {sc.x + 14, sc.y + 23}});
+    Shape tails = unite(tailL, tailR);
+    shadow(cv, tails, 0.5, 1.5, 1, kShadow, 0.30);
+    fill(cv, tails, linear({0, sc.y}, kRed, {0, sc.y + 26}, kRedDark));
+    std::vector<P> star;
+    int spikes = 20;
+    for (int i = 0; i < 2 * spikes; ++i) {
+        double a = kPi * i / spikes;
+        double rr = (i % 2 == 0) ? 15.5 : 13.5;
+        star.push_back({sc.x + rr * std::cos(a), sc.y + rr * std::sin(a)});
+    }
+    Shape seal = polygon(star);
+    shadow(cv, seal, 0.5, 2, 2, kShadow, 0.35);
+    fill(cv, seal, kGoldDark);
+    std::vector<P> star2;
+    for (P p : star) star2.push_back(sc + (p - sc) * 0.91);
+    fill(cv, polygon(star2), linear({sc.x - 12, sc.y - 12}, kGoldLight, {sc.x + 12, sc.y + 12}, kGold));
+    fill(cv, minus(circle(sc.x, sc.y, 9.6), circle(sc.x, sc.y, 8.4)), kGoldDark, 0.8);
+    fill(cv, circle(sc.x, sc.y, 8.4), linear({sc.x + 8, sc.y + 8}, kGoldLight, {sc.x - 8, sc.y - 8}, kGold));
+    // Small star in the middle of the seal.
+    std::vector<P> s5;
+    for (int i = 0; i < 10; ++i) {
+        double a = deg(-90 + 36 * i);
+        double rr = (i % 2 == 0) ? 6.0 : 2.6;
+        s5.push_back({sc.x + rr * std::cos(a), sc.y + 0.5 + rr * std::sin(a)});
+    }
+    fill(cv, polygon(s5), kGoldDark, 0.85);
+
+    // Pencil, drawn along the x axis and then rotated into place.
+    // Local frame: tip at (0,0), body towards +x.
+    double L = 76, hw = 5.5;  // length and half width
+    double ang = -52;         // rotation (degrees), tip lower left
+    P tip{52, 98};
+    auto place = [&](Shape s) { return shifted(rotated(s, 0, 0, ang), tip.x, tip.y); };
+    double cone = 15, lead = 5;
+    Shape body = rect(cone, -hw, L - 12, hw);
+    Shape wood = polygon({{0, 0}, {cone, -hw}, {cone, hw}});
+    Shape graphite = polygon({{0, 0}, {lead, -hw * lead / cone}, {lead, hw * lead / cone}});
+    Shape ferrule = rect(L - 12, -hw - 0.3, L - 5, hw + 0.3);
+    Shape eraser = rrect(L - 6, -hw, L, hw, 2.5);
+    Shape whole = unite({body, wood, ferrule, eraser});
+    shadow(cv, place(whole), 2, 3, 2, kShadow, 0.30);
+    fill(cv, place(eraser), linear({0, -hw}, rgb(0xF4A7B4), {0, hw}, rgb(0xD4707F)));
+    fill(cv, place(ferrule), [&](double x, double y) {
+        // Shade across the pencil's width: convert to local coordinates.
+        double dx = x - tip.x, dy = y - tip.y;
+        double c = std::cos(deg(-ang)), s = std::sin(deg(-ang));
+        double ly = -s * dx + c * dy;
+        double lx = c * dx + s * dy;
+        C base = mix(kSteelLight, kSteelDark, (ly + hw) / (2 * hw));
+        double ring = std::fmod(lx - (L - 12), 2.4);
+        return ring < 0.8 ? mix(base, kSteelDark, 0.35) : base;
+    });
+    fill(cv, place(body), [&](double x, double y) {
+        double dx = x - tip.x, dy = y - tip.y;
+        double c = std::cos(deg(-ang)), s = std::sin(deg(-ang));
+        double ly = -s * dx + c * dy;
+        double u = (ly + hw) / (2 * hw);  // 0 top side, 1 bottom side
+        // Three facets.
+        if (u < 0.33) return mix(rgb(0xFFD45C), rgb(0xFBC531), u / 0.33);
+        if (u < 0.67) return mix(rgb(0xF5B21F), rgb(0xEFA716), (u - 0.33) / 0.34);
+        return mix(rgb(0xDB8E0E), rgb(0xC77C08), (u - 0.67) / 0.33);
+    });
+    fill(cv, place(unite(rect(cone, -hw * 0.34 - 0.35, L - 12, -hw * 0.34 + 0.35),
+                         rect(cone, hw * 0.34 - 0.35, L - 12, hw * 0.34 + 0.35))),
+         rgb(0xB8760A), 0.45);
+    fill(cv, place(wood), [&](double x, double y) {
+        double dx = x - tip.x, dy = y - tip.y;
+        double c = std::cos(deg(-ang)), s = std::sin(deg(-ang));
+        double ly = -s * dx + c * dy;
+        return mix(rgb(0xF7DDB5), rgb(0xCFA46C), (ly + hw) / (2 * hw));
+    });
+    // Scalloped edge where the paint meets the wood.
+    std::vector<Shape> scallops;
+    for (int k = -1; k <= 1; ++k) scallops.push_back(circle(cone, k * hw * 0.67, hw * 0.36));
+    fill(cv, place(intersect(unite(scallops), rect(cone - 3, -hw, cone, hw))), rgb(0xF0AE1E));
+    fill(cv, place(graphite), rgb(0x3A3F46));
+    return cv;
+}
+
+// Build: a globe with two gear wheels and a curved blue arrow.
+Canvas drawBuild() {
+    Canvas cv(113, 128, kFace, 1.0);
+    P g{48, 56};
+    double R = 31;
+    Shape globe = circle(g.x, g.y, R);
+    shadow(cv, globe, 1, 3, 3, kShadow, 0.30);
+    fill(cv, globe, rgb(0x17599E));
+    Shape sea = circle(g.x, g.y, R - 1.3);
+    fill(cv, sea, radial({g.x - 10, g.y - 12}, R * 1.6, rgb(0x7CC6F5), rgb(0x1E6FBF)));
+    // Land masses, clipped to the globe.
+    Shape landA = unite({rotated(ellipse(g.x - 12, g.y - 14, 11, 7), g.x - 12, g.y - 14, 25),
+                         rotated(ellipse(g.x - 9, g.y - 2, 5, 10), g.x - 9, g.y - 2, -20),
+                         rotated(ellipse(g.x - 2, g.y + 14, 5.5, 11), g.x - 2, g.y + 14, -15),
+                         ellipse(g.x - 19, g.y - 19, 6, 4)});
+    Shape landB = unite({rotated(ellipse(g.x + 17, g.y - 11, 10, 6), g.x + 17, g.y - 11, -15),
+                         rotated(ellipse(g.x + 17, g.y + 6, 6, 9), g.x + 17, g.y + 6, 20),
+                         ellipse(g.x + 24, g.y + 22, 5, 3.5)});
+    Shape land = intersect(sea, unite(landA, landB));
+    fill(cv, land, radial({g.x - 10, g.y - 12}, R * 1.6, rgb(0x8EDB6E), rgb(0x2F8A36)));
+    // Latitude and longitude lines.
+    std::vector<Shape> grid;
+    for (double f : {0.42, 0.80}) {
+        double rx = R * f;
+        grid.push_back(minus(ellipse(g.x, g.y, rx + 0.55, R), ellipse(g.x, g.y, rx - 0.55, R + 1)));
+    }
+    grid.push_back(rect(g.x - 0.55, g.y - R, g.x + 0.55, g.y + R));
+    for (double off : {-0.5, 0.0, 0.5}) grid.push_back(rect(g.x - R, g.y + off * R * 1.25 - 0.55, g.x + R, g.y + off * R * 1.25 + 0.55));
+    fill(cv, intersect(sea, unite(grid)), kWhite, 0.35);
+    // Highlight.
+    fill(cv, intersect(sea, ellipse(g.x - 9, g.y - 15, 17, 11)),
+         radial({g.x - 9, g.y - 15}, 17, kWhite, rgb(0x9FD4F8)), 0.35);
+
+    // Gears, lower right.
+    P big{80, 96}, small{99.5, 73.5};
+    Shape gBig = gear(big.x, big.y, 15.5, 20.5, 11, 8, 0);
+    Shape gSmall = gear(small.x, small.y, 8.8, 12.6, 7, 12, 0);
+    Shape gears = unite(gBig, gSmall);
+    shadow(cv, gears, 1, 3, 2, kShadow, 0.35);
+    fill(cv, gBig, kSteelDark);
+    fill(cv, gSmall, kSteelDark);
+    Shape gBigIn = gear(big.x, big.y, 14.3, 19.3, 11, 8, 0);
+    Shape gSmallIn = gear(small.x, small.y, 7.7, 11.4, 7, 12, 0);
+    fill(cv, gBigIn, linear({big.x - 18, big.y - 18}, kSteelLight, {big.x + 18, big.y + 18}, kSteel));
+    fill(cv, gSmallIn, linear({small.x - 11, small.y - 11}, kSteelLight, {small.x + 11, small.y + 11}, kSteel));
+    // Hubs.
+    fill(cv, minus(circle(big.x, big.y, 10), circle(big.x, big.y, 8.8)), kSteelDark, 0.5);
+    fill(cv, circle(big.x, big.y, 5.2), kSteelDark);
+    fill(cv, circle(big.x, big.y, 4.0), rgb(0xE9EDF1));
+    fill(cv, circle(small.x, small.y, 3.4), kSteelDark);
+    fill(cv, circle(small.x, small.y, 2.3), rgb(0xE9EDF1));
+
+    // Curved arrow sweeping over the globe towards the gears.
+    P ac{50, 62};
+    double ar = 45, aw = 7.5;
+    double a0 = 203, a1 = 318;
+    auto arc = arcPts(ac.x, ac.y, ar, a0, a1, 96);
+    P e = arc.back();
+    P dir{-std::sin(deg(a1)), std::cos(deg(a1))};
+    dir = norm(dir);
+    P nrm = perp(dir);
+    double headW = 10.5, headL = 14;
+    Shape head = polygon({e + nrm * headW, e + dir * headL, e - nrm * headW});
+    // Tail tapers slightly: build body from two arcs.
+    std::vector<P> bodyPoly;
+    int n = 96;
+    for (int i = 0; i <= n; ++i) {
+        double t = double(i) / n;
+        double a = deg(a0 + (a1 - a0) * t);
+        double hwid = aw / 2 * (0.55 + 0.45 * std::min(1.0, t * 2.2));
+        bodyPoly.push_back({ac.x + (ar + hwid) * std::cos(a), ac.y + (ar + hwid) * std::sin(a)});
+    }
+    for (int i = n; i >= 0; --i) {
+        double t = double(i) / n;
+        double a = deg(a0 + (a1 - a0) * t);
+        double hwid = aw / 2 * (0.55 + 0.45 * std::min(1.0, t * 2.2));
+        bodyPoly.push_back({ac.x + (ar - hwid) * std::cos(a), ac.y + (ar - hwid) * std::sin(a)});
+    }
+    Shape arrowBody = unite(polygon(bodyPoly), circle(arc.front().x, arc.front().y, aw / 2 * 0.55));
+    Shape arrow = unite(arrowBody, head);
+    // White halo so the arrow reads against the globe.
+    Shape halo = [arrow](double x, double y) {
+        for (int k = 0; k < 12; ++k) {
+            double a = 2 * kPi * k / 12;
+            if (arrow(x + 1.6 * std::cos(a), y + 1.6 * std::sin(a))) return true;
+        }
+        return arrow(x, y);
+    };
+    shadow(cv, arrow, 1, 2.5, 2, kShadow, 0.35);
+    fill(cv, halo, kWhite, 0.9);
+    fill(cv, arrow, kBlueEdge);
+    Shape arrowIn = [arrow](double x, double y) {
+        for (int k = 0; k < 8; ++k) {
+            double a = 2 * kPi * k / 8;
+            if (!arrow(x + 1.1 * std::cos(a), y + 1.1 * std::sin(a))) return false;
+        }
+        return true;
+    };
+    fill(cv, arrowIn, linear({0, 12}, kBlueLight, {0, 60}, kBlue));
+    return cv;
+}
+
+// Program icon: a green outline of a house, on a transparent background.
+// The geometry is laid out on a 64-unit grid; horizontal and vertical strokes
+// are snapped so that their edges fall on pixel boundaries at every size.
+Canvas drawIcon(int size) {
+    Canvas cv(size, size, {0, 0, 0}, 0.0);
+    double s = size / 64.0;
+    int w = size <= 16 ? 2 : size <= 32 ? 3 : size <= 48 ? 4 : 5;  // stroke width, pixels
+    auto snap = [&](double v, int width) { return std::round(v * s - width / 2.0) + width / 2.0; };
+    auto S = [&](double x, double y) { return P{x * s, y * s}; };
+    double left = snap(13.5, w), right = snap(50.5, w), base = snap(56, w);
+    std::vector<Shape> parts;
+    // Roof: two slopes meeting at the ridge, overhanging the walls.
+    double roofW = size <= 16 ? 1.9 : w;
+    parts.push_back(stroke({S(4.5, 31.5), S(32, 7), S(59.5, 31.5)}, roofW));
+    // Walls and floor.
+    double wallTop = 24 * s;
+    parts.push_back(stroke({{left, wallTop}, {left, base}, {right, base}, {right, wallTop}}, w));
+    // Square bottom corners.
+    parts.push_back(rect(left - w / 2.0, base - w / 2.0, right + w / 2.0, base + w / 2.0));
+    if (size <= 16) {
+        // A solid door reads better than an outline at this size.
+        parts.push_back(rect(7, 10, 9, base));
+    } else {
+        int dw = std::max(2, w - 1);
+        double dl = snap(26.5, dw), dr = snap(37.5, dw), dt = snap(40.5, dw);
+        parts.push_back(stroke({{dl, base}, {dl, dt}, {dr, dt}, {dr, base}}, dw));
+        double cl = snap(43.5, dw), cr = snap(49.5, dw), ct = snap(10.5, dw);
+        parts.push_back(stroke({{cl, 17 * s}, {cl, ct}, {cr, ct}, {cr, 22.5 * s}}, dw));
+    }
+    Shape house = unite(parts);
+    fill(cv, house, linear({0, 0}, kGreenLight, {0, double(size)}, kGreen));
+    return cv;
+}
+
+// Download archive: a zipped folder with a down arrow.
+Canvas drawZip() {
+    const int N = 48;
+    Canvas cv(N, N, {0, 0, 0}, 0.0);
+    // Folder back with tab.
+    Shape back = unite(rrect(3, 9, 45, 42, 2.5), rrect(3, 6, 19, 14, 2));
+    fill(cv, back, rgb(0xB9831A));
+    fill(cv, unite(rrect(4, 10, 44, 41, 1.8), rrect(4, 7, 18, 13, 1.4)), linear({0, 6}, rgb(0xE9B64A), {0, 40}, rgb(0xD49C2A)));
+    // Front flap.
+    Shape front = rrect(2, 15, 46, 43, 2.5);
+    fill(cv, front, rgb(0xB9831A));
+    fill(cv, rrect(3, 16, 45, 42, 1.8), linear({0, 15}, rgb(0xFFD978), {0, 43}, rgb(0xF2B83C)));
+    fill(cv, rect(3, 16, 45, 17.2), kWhite, 0.45);
+    // Zipper down the middle.
+    double zx = 20;
+    fill(cv, rect(zx - 2.5, 15.5, zx + 2.5, 42.5), rgb(0x6B5530));
+    for (int k = 0; k < 13; ++k) {
+        double y = 16 + k * 2.0;
+        double xa = (k % 2 == 0) ? zx - 2.6 : zx;
+        fill(cv, rect(xa, y + 0.2, xa + 2.6, y + 1.4), rgb(0xC9CED4));
+    }
+    // Pull tab.
+    fill(cv, rrect(zx - 3.2, 17, zx + 3.2, 27, 1.6), rgb(0x4F5963));
+    fill(cv, rrect(zx - 2.2, 18, zx + 2.2, 26, 1.0), linear({zx - 3, 0}, rgb(0xE7EBEF), {zx + 3, 0}, rgb(0x9AA4AE)));
+    fill(cv, rrect(zx - 0.8, 21, zx + 0.8, 24.5, 0.8), rgb(0x4F5963));
+    // Green badge with a white down arrow, lower right.
+    P b{34.5, 33.5};
+    double br = 11.5;
+    shadow(cv, circle(b.x, b.y, br), 0, 1, 1, kShadow, 0.35);
+    fill(cv, circle(b.x, b.y, br), kGreenDark);
+    fill(cv, circle(b.x, b.y, br - 1), radial({b.x - 3, b.y - 4}, br * 1.4, kGreenLight, kGreen));
+    Shape arrow = polygon({{b.x - 2.4, b.y - 7}, {b.x + 2.4, b.y - 7}, {b.x + 2.4, b.y},
+                           {b.x + 6, b.y}, {b.x, b.y + 6.8}, {b.x - 6, b.y}, {b.x - 2.4, b.y}});
+    fill(cv, arrow, kWhite);
+    return cv;
+}
+
+// ---------------------------------------------------------------------------
+// File writers
+// ---------------------------------------------------------------------------
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& v, uint32_t x) {
+    v.push_back(x & 255);
+    v.push_back((x >> 8) & 255);
+}
+void put32(Bytes& v, uint32_t x) {
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
+}
+void put32be(Bytes& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back((x >> s) & 255);
+}
+
+uint8_t to8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+
+// Straight (non-premultiplied) colour of pixel k.
+std::array<uint8_t, 4> pixel(const Canvas& cv, size_t k) {
+    double a = cv.a[k];
+    uint8_t a8 = to8(a * 255.0);
+    if (a8 == 0) return {0, 0, 0, 0};
+    return {to8(cv.r[k] / a), to8(cv.g[k] / a), to8(cv.b[k] / a), a8};
+}
+
+void putInfoHeader(Bytes& v, int w, int h, int bpp, uint32_t imageSize) {
+    put32(v, 40);
+    put32(v, uint32_t(w));
+    put32(v, uint32_t(h));
+    put16(v, 1);
+    put16(v, uint32_t(bpp));
+    put32(v, 0);  // BI_RGB
+    put32(v, imageSize);
+    put32(v, 0);
+    put32(v, 0);
+    put32(v, 0);
+    put32(v, 0);
+}
+
+Bytes bmp24(const Canvas& cv) {
+    uint32_t stride = (uint32_t(cv.w) * 3 + 3) & ~3u;
+    uint32_t imageSize = stride * uint32_t(cv.h);
+    Bytes v;
+    v.push_back('B');
+    v.push_back('M');
+    put32(v, 14 + 40 + imageSize);
+    put32(v, 0);
+    put32(v, 14 + 40);
+    putInfoHeader(v, cv.w, cv.h, 24, imageSize);
+    for (int j = cv.h - 1; j >= 0; --j) {
+        size_t start = v.size();
+        for (int i = 0; i < cv.w; ++i) {
+            auto p = pixel(cv, size_t(j) * cv.w + i);
+            v.push_back(p[2]);
+            v.push_back(p[1]);
+            v.push_back(p[0]);
+        }
+        while (v.size() - start < stride) v.push_back(0);
+    }
+    return v;
+}
+
+Bytes iconImage(const Canvas& cv) {
+    int n = cv.w;
+    uint32_t xorSize = uint32_t(n) * n * 4;
+    uint32_t maskStride = ((uint32_t(n) + 31) / 32) * 4;
+    Bytes v;
+    putInfoHeader(v, n, 2 * n, 32, xorSize);
+    for (int j = n - 1; j >= 0; --j)
+        for (int i = 0; i < n; ++i) {
+            auto p = pixel(cv, size_t(j) * n + i);
+            v.push_back(p[2]);
+            v.push_back(p[1]);
+            v.push_back(p[0]);
+            v.push_back(p[3]);
+        }
+    for (int j = n - 1; j >= 0; --j) {
+        Bytes row(maskStride, 0);
+        for (int i = 0; i < n; ++i)
+            if (pixel(cv, size_t(j) * n + i)[3] == 0) row[i / 8] |= uint8_t(0x80 >> (i % 8));
+        v.insert(v.end(), row.begin(), row.end());
+    }
+    return v;
+}
+
+Bytes ico(const std::vector<Canvas>& images) {
+    std::vector<Bytes> data;
+    for (auto& c : images) data.push_back(iconImage(c));
+    Bytes v;
+    put16(v, 0);
+    put16(v, 1);
+    put16(v, uint32_t(images.size()));
+    uint32_t offset = 6 + 16 * uint32_t(images.size());
+    for (size_t k = 0; k < images.size(); ++k) {
+        v.push_back(uint8_t(images[k].w & 255));
+        v.push_back(uint8_t(images[k].h & 255));
+        v.push_back(0);  // colour count
+        v.push_back(0);  // reserved
+        put16(v, 1);     // planes
+        put16(v, 32);    // bits per pixel
+        put32(v, uint32_t(data[k].size()));
+        put32(v, offset);
+        offset += uint32_t(data[k].size());
+    }
+    for (auto& d : data) v.insert(v.end(), d.begin(), d.end());
+    return v;
+}
+
+// --- PNG: filtered rows, zlib stream with fixed-Huffman deflate ---
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc ^= 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t adler32(const Bytes& d) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t x : d) {
+        a = (a + x) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+struct BitWriter {
+    Bytes out;
+    uint32_t acc = 0;
+    int n = 0;
+    void bits(uint32_t v, int count) {  // least significant bit first
+        for (int i = 0; i < count; ++i) {
+            acc |= ((v >> i) & 1u) << n;
+            if (++n == 8) {
+                out.push_back(uint8_t(acc));
+                acc = 0;
+                n = 0;
+            }
+        }
+    }
+    void code(uint32_t c, int count) {  // Huffman code, most significant bit first
+        for (int i = count - 1; i >= 0; --i) bits((c >> i) & 1u, 1);
+    }
+    void flush() {
+        if (n) out.push_back(uint8_t(acc));
+        acc = 0;
+        n = 0;
+    }
+};
+
+void fixedLiteral(BitWriter& bw, int sym) {
+    if (sym < 144)
+        bw.code(0x30 + sym, 8);
+    else if (sym < 256)
+        bw.code(0x190 + sym - 144, 9);
+    else if (sym < 280)
+        bw.code(sym - 256, 7);
+    else
+        bw.code(0xC0 + sym - 280, 8);
+}
+
+Bytes deflateFixed(const Bytes& in) {
+    static const int lenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                     33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    BitWriter bw;
+    bw.bits(1, 1);  // final block
+    bw.bits(1, 2);  // fixed Huffman codes
+    const int kHash = 1 << 14, kWindow = 32768, kChain = 128;
+    std::vector<int> head(kHash, -1), prev(in.size(), -1);
+    auto hash = [&](size_t i) {
+        return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHash - 1);
+    };
+    auto insert = [&](size_t i) {
+        if (i + 2 >= in.size()) return;
+        int h = hash(i);
+        prev[i] = head[h];
+        head[h] = int(i);
+    };
+    size_t i = 0;
+    while (i < in.size()) {
+        int bestLen = 0, bestDist = 0;
+        if (i + 2 < in.size()) {
+            int cand = head[hash(i)];
+            int chain = 0;
+            while (cand >= 0 && int(i) - cand <= kWindow && chain++ < kChain) {
+                int l = 0;
+                while (l < 258 && i + l < in.size() && in[cand + l] == in[i + l]) ++l;
+                if (l > bestLen) {
+                    bestLen = l;
+                    bestDist = int(i) - cand;
+                }
+                cand = prev[cand];
+            }
+        }
+        if (bestLen >= 3) {
+            int lc = 0;
+            while (lc < 28 && lenBase[lc + 1] <= bestLen) ++lc;
+            fixedLiteral(bw, 257 + lc);
+            bw.bits(uint32_t(bestLen - lenBase[lc]), lenExtra[lc]);
+            int dc = 0;
+            while (dc < 29 && distBase[dc + 1] <= bestDist) ++dc;
+            bw.code(uint32_t(dc), 5);
+            bw.bits(uint32_t(bestDist - distBase[dc]), distExtra[dc]);
+            for (int k = 0; k < bestLen; ++k) insert(i + k);
+            i += bestLen;
+        } else {
+            fixedLiteral(bw, in[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    fixedLiteral(bw, 256);
+    bw.flush();
+    return bw.out;
+}
+
+void pngChunk(Bytes& v, const char* type, const Bytes& data) {
+    put32be(v, uint32_t(data.size()));
+    size_t start = v.size();
+    v.insert(v.end(), type, type + 4);
+    v.insert(v.end(), data.begin(), data.end());
+    put32be(v, crc32(v.data() + start, v.size() - start));
+}
+
+Bytes png(const Canvas& cv) {
+    int w = cv.w, h = cv.h, bpp = 4;
+    size_t stride = size_t(w) * bpp;
+    std::vector<Bytes> rows(h, Bytes(stride));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            auto p = pixel(cv, size_t(j) * w + i);
+            std::copy(p.begin(), p.end(), rows[j].begin() + size_t(i) * bpp);
+        }
+    Bytes raw;
+    Bytes zero(stride, 0);
+    for (int j = 0; j < h; ++j) {
+        const Bytes& cur = rows[j];
+        const Bytes& up = j ? rows[j - 1] : zero;
+        // Pick the filter with the smallest sum of absolute residuals.
+        int bestType = 0;
+        Bytes best;
+        long bestScore = -1;
+        for (int type = 0; type < 5; ++type) {
+            Bytes f(stride);
+            long score = 0;
+            for (size_t x = 0; x < stride; ++x) {
+                int a = x >= size_t(bpp) ? cur[x - bpp] : 0;
+                int b = up[x];
+                int c = x >= size_t(bpp) ? up[x - bpp] : 0;
+                int pred = 0;
+                switch (type) {
+                    case 1: pred = a; break;
+                    case 2: pred = b; break;
+                    case 3: pred = (a + b) / 2; break;
+                    case 4: {
+                        int pp = a + b - c;
+                        int pa = std::abs(pp - a), pb = std::abs(pp - b), pc = std::abs(pp - c);
+                        pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                        break;
+                    }
+                    default: break;
+                }
+                f[x] = uint8_t(cur[x] - pred);
+                score += f[x] < 128 ? f[x] : 256 - f[x];
+            }
+            if (bestScore < 0 || score < bestScore) {
+                bestScore = score;
+                bestType = type;
+                best = std::move(f);
+            }
+        }
+        raw.push_back(uint8_t(bestType));
+        raw.insert(raw.end(), best.begin(), best.end());
+    }
+    Bytes z{0x78, 0x9C};
+    Bytes d = deflateFixed(raw);
+    z.insert(z.end(), d.begin(), d.end());
+    put32be(z, adler32(raw));
+
+    Bytes v{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    put32be(ihdr, uint32_t(w));
+    put32be(ihdr, uint32_t(h));
+    ihdr.push_back(8);  // bit depth
+    ihdr.push_back(6);  // RGBA
+    ihdr.push_back(0);
+    ihdr.push_back(0);
+    ihdr.push_back(0);
+    pngChunk(v, "IHDR", ihdr);
+    pngChunk(v, "IDAT", z);
+    pngChunk(v, "IEND", {});
+    return v;
+}
+
+bool save(const std::filesystem::path& p, const Bytes& data) {
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!f) {
+        std::cerr << "cannot write " << p.string() << "\n";
+        return false;
+    }
+    std::cout << p.string() << " " << data.size() << " bytes\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path dir = argc > 1 ? argv[1] : "resources";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    bool ok = true;
+    ok &= save(dir / "btn1.bmp", bmp24(drawHelp()));
+    ok &= save(dir / "btn2.bmp", bmp24(drawNewProject()));
+    ok &= save(dir / "btn3.bmp", bmp24(drawBuild()));
+    ok &= save(dir / "app.ico", ico({drawIcon(16), drawIcon(32), drawIcon(48), drawIcon(64)}));
+    ok &= save(dir / "zip.png", png(drawZip()));
+    return ok ? 0 : 1;
+}
