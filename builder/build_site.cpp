@@ -1,0 +1,213 @@
+// builder/build_site.cpp -- the build command: choose the script, read it,
+// walk its lines once dispatching each by its tag, write the index page and
+// report what was generated.
+#include "builder/build_state.h"
+
+Text ScriptPath;
+Text SiteName;
+
+namespace {
+
+enum class LineKind {
+    Website,
+    Description,
+    PageStart,
+    Redirect,
+    IncludedBody,
+    InlineImages,
+    Screenshots,
+    Download,
+    Comment,
+    Empty,
+    FreeText,
+};
+
+// The tags in the order they are tested; the first one the line begins with
+// decides.
+LineKind KindOfLine(TextView line) {
+    if (BeginsWith(line, "WEBSITE:")) return LineKind::Website;
+    if (BeginsWith(line, "DESC:")) return LineKind::Description;
+    if (BeginsWith(line, "PAGENAME:")) return LineKind::PageStart;
+    if (BeginsWith(line, "GHOST:")) return LineKind::Redirect;
+    if (BeginsWith(line, "INCLUDE:")) return LineKind::IncludedBody;
+    if (BeginsWith(line, "INLINEIMAGE")) return LineKind::InlineImages;
+    if (BeginsWith(line, "SCREENSHOT")) return LineKind::Screenshots;
+    if (BeginsWith(line, "DONATE+DOWNLOAD")) return LineKind::Download;
+    if (BeginsWith(line, "#")) return LineKind::Comment;
+    if (line.empty()) return LineKind::Empty;
+    return LineKind::FreeText;
+}
+
+Text QuotedPageLink(int pageNumber) {
+    return "\"page" + NumberText(pageNumber) + ".html\"";
+}
+
+Text PageFilePath(const BuildState& state, int pageIndex) {
+    return state.ProjectFolder + "page" + NumberText(pageIndex + 1) + ".html";
+}
+
+Text TemplatePath(const BuildState& state, const char* suffix) {
+    return state.ProjectFolder + "templates\\" + state.BaseName + suffix;
+}
+
+// Bubble text: the text between the first " (" and the first ")" after it;
+// the whole " (bubble)" is then removed from the rest. With no ")" after
+// the " (" there is no bubble and nothing is removed.
+void TakeBubble(Text& rest, Text& balloon) {
+    if (!Contains(rest, " (")) return;
+    const int b = Find(1, rest, " (") + 2;
+    const int e = Find(b, rest, ")");
+    if (e == 0) return;
+    balloon = Mid(rest, b, e - b);
+    rest = RemoveAll(rest, " (" + balloon + ")");
+}
+
+void RegisterPage(BuildState& state, TextView line) {
+    ++state.CurrentPage;
+    Text rest = RemoveAll(line, "PAGENAME:");
+    Text balloon;
+    TakeBubble(rest, balloon);
+    Text name = rest;
+    Text title = rest;
+    if (Contains(rest, " ALIAS ")) {
+        name = Left(rest, Find(1, rest, " ALIAS ") - 1);
+        title = RemoveAll(rest, name + " ALIAS ");
+    }
+    state.PageName.push_back(std::move(name));
+    state.PageTitle.push_back(std::move(title));
+    state.PageBalloon.push_back(std::move(balloon));
+}
+
+void ClosePage(BuildState& state) {
+    CloseBuildOutput(state, state.PageFile);
+}
+
+void StartPage(BuildState& state, TextView line) {
+    ClosePage(state);  // a page not ended by a "#" line gets no footer
+    RegisterPage(state, line);
+    const int page = state.CurrentPage;
+    Text header;
+    ReadProjectFile(state, TemplatePath(state, ".header.html"), header);
+    OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
+    const Text& name = state.PageName[static_cast<size_t>(page)];
+    const Text& title = state.PageTitle[static_cast<size_t>(page)];
+    const Text icon = FirstPictureMatch(state, state.ProjectFolder + "img\\" + name + "_logo.*");
+    header = ReplaceAll(header, "PAGENAME</tit", title + " - " + SiteName + "</tit");
+    header = ReplaceAll(header, "PAGENAME", title);
+    header = ReplaceAll(header, " PAGEID", PageLetter(page));
+    header = ReplaceAll(header, "PAGEICON", "\"img/" + icon + "\"");
+    WriteLine(state.PageFile, header);
+}
+
+void EndPage(BuildState& state) {
+    Text footer;
+    ReadProjectFile(state, TemplatePath(state, ".footer.html"), footer);
+    const int page = state.CurrentPage;
+    const int previous = page == 0 ? state.PageCount + 1 : page;
+    const int next = page == state.PageCount ? 1 : page + 2;
+    footer = ReplaceAll(footer, " PAGEID", PageLetter(page));
+    footer = ReplaceAll(footer, "PAGEPREV", QuotedPageLink(previous));
+    footer = ReplaceAll(footer, "PAGENEXT", QuotedPageLink(next));
+    WriteLine(state.PageFile, footer);
+    ClosePage(state);
+}
+
+void SetSiteDescription(BuildState& state, TextView line) {
+    state.SiteDescription = RemoveAll(line, "DESC:");
+    if (state.SiteDescription.empty()) {
+        state.SiteDescription = "<strong>Welcome to my website!</strong>";
+    }
+}
+
+// Dispatches one trimmed line; gives the index of the next line to walk.
+size_t DispatchLine(BuildState& state, size_t index) {
+    const Text line = Trim(LineAt(state, index));
+    switch (KindOfLine(line)) {
+        case LineKind::Website:
+            SiteName = RemoveAll(line, "WEBSITE:");
+            break;
+        case LineKind::Description:
+            SetSiteDescription(state, line);
+            break;
+        case LineKind::PageStart:
+            StartPage(state, line);
+            break;
+        case LineKind::Redirect:
+            WriteRedirectPage(state, line);
+            break;
+        case LineKind::IncludedBody:
+            WriteIncludedBody(state, line);
+            break;
+        case LineKind::InlineImages:
+            WriteInlineImages(state, line);
+            break;
+        case LineKind::Screenshots:
+            WriteScreenshotGallery(state, line);
+            break;
+        case LineKind::Download:
+            WriteDownloadBlock(state, line);
+            break;
+        case LineKind::Comment:
+            if (state.PageFile.CountsOpen) EndPage(state);
+            break;
+        case LineKind::Empty:
+            break;
+        case LineKind::FreeText:
+            return WriteParagraph(state, index);
+    }
+    return index + 1;
+}
+
+Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
+    return scriptPath + "\r\rGenerated " + NumberText(state.PageCount + 1) + " webpages + index" +
+           ProblemReport(state.Problems);
+}
+
+}  // namespace
+
+// The page letter: the byte whose code is 97 + the page index, modulo 256.
+Text PageLetter(int pageIndex) {
+    return Letter(pageIndex);
+}
+
+// Builds one script from start to end and gives the completion message.
+// True when nothing failed.
+bool BuildScript(const Text& scriptPath, Text& message) {
+    BuildState state;
+    state.ProjectFolder = PathFolder(scriptPath);
+    state.BaseName = ScriptBaseName(scriptPath);
+    state.LineStarts.assign(1, 0);
+    if (!ReadScriptLines(scriptPath, state.ScriptText, state.LineStarts)) {
+        AddProblem(state.Problems, ProblemCannotReadScript());
+    }
+    state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
+    for (size_t index = 0; index < LineCount(state);)
+        index = DispatchLine(state, index);
+    ClosePage(state);
+    WriteIndexPage(state);
+    message = CompletionMessage(scriptPath, state);
+    return !HasProblems(state.Problems);
+}
+
+// The build command. Once a script has been named or picked, every build of
+// the run builds it again without asking.
+bool BuildSite(WindowHandle owner) {
+    if (ScriptPath.empty()) {
+        FileDialogRequest request;
+        request.Owner = owner;
+        request.OffsetX = -100;
+        request.OffsetY = -100;
+        request.Title = "Select the script to build website";
+        request.Filter = {{"Text file (*.TXT)", "*.TXT"}};
+        request.DefaultExtension = "TXT";
+        request.Flags = DialogFileMustExist;
+        const Text chosen = Trim(OpenFileDialog(request));
+        if (chosen.empty()) return true;
+        ScriptPath = chosen;
+    }
+    Text message;
+    const bool complete = BuildScript(ScriptPath, message);
+    const unsigned icon = complete ? MessageIconInformation : MessageIconWarning;
+    ShowMessage(owner, message, MessageOk | icon | MessageTaskModal);
+    return complete;
+}

@@ -1,0 +1,34 @@
+// builder/included_bodies.cpp -- page bodies taken whole from a file in
+// templates, and redirect pages that give a page a friendlier name.
+#include "builder/build_state.h"
+
+// Writes the body file templates\<name> into the page as it is, with no
+// keyword replaced. A body that cannot be opened (or a name that would
+// reach outside the project) leaves the tag line itself in the page.
+void WriteIncludedBody(BuildState& state, TextView line) {
+    const Text name = RemoveAll(line, "INCLUDE:");
+    const Text path = state.ProjectFolder + "templates\\" + name;
+    Text body(line);
+    if (!NameStaysInProject(name)) {
+        AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
+    } else {
+        ReadProjectFile(state, path, body);
+    }
+    WriteLine(state.PageFile, body);
+}
+
+// Writes the file <name> in the project folder, whose one line sends the
+// browser on to the page started last.
+void WriteRedirectPage(BuildState& state, TextView line) {
+    const Text name = RemoveAll(line, "GHOST:");
+    const Text path = state.ProjectFolder + name;
+    if (!NameStaysInProject(name)) {
+        AddProblem(state.Problems, ProblemCannotWrite(PlatformPathText(path)));
+        return;
+    }
+    OutputFile redirect;
+    OpenBuildOutput(state, path, redirect);
+    WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page" +
+                            NumberText(state.CurrentPage + 1) + ".html\">");
+    CloseBuildOutput(state, redirect);
+}

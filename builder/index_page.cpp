@@ -1,0 +1,67 @@
+// builder/index_page.cpp -- index.html: the header and footer templates
+// filled for the whole site and cut at fixed markers, the site description,
+// and a list view with one entry per page.
+#include "builder/build_state.h"
+
+namespace {
+
+// The header filled for the site, cut after its last CR: the template's
+// last line (the page's download button) is dropped.
+Text IndexHeader(BuildState& state) {
+    Text header;
+    ReadProjectFile(state, state.ProjectFolder + "templates\\" + state.BaseName + ".header.html",
+                    header);
+    const Text siteIcon =
+        FirstPictureMatch(state, state.ProjectFolder + "img\\" + state.BaseName + ".*");
+    header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
+    header = ReplaceAll(header, "PAGENAME", SiteName);
+    header = ReplaceAll(header, " PAGEID", SiteName);
+    header = ReplaceAll(header, "PAGEICON", "\"img/" + siteIcon + "\"");
+    return Left(header, FindLast(header, "\r\n"));
+}
+
+// The footer without its navigation block: the text before the first
+// controlgroup marker, then the text from the first "<h4>" on. A footer
+// without the marker is kept whole.
+Text IndexFooter(BuildState& state) {
+    Text footer;
+    ReadProjectFile(state, state.ProjectFolder + "templates\\" + state.BaseName + ".footer.html",
+                    footer);
+    const int p = Find(1, footer, "<div data-role=\"controlgroup");
+    if (p == 0) return footer;
+    const int n = static_cast<int>(footer.size());
+    const int q = Find(1, footer, "<h4>");
+    return Left(footer, p - 1) + Right(footer, n - q + 1);
+}
+
+Text EntryLine(BuildState& state, size_t page) {
+    const Text icon =
+        FirstPictureMatch(state, state.ProjectFolder + "img\\" + state.PageName[page] + "_logo.*");
+    Text entry = Repeat(3, '\t') + "<li><a href=\"page" + NumberText(long(page + 1)) +
+                 ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/" + icon +
+                 "\" alt=\"\" />" + state.PageTitle[page];
+    if (!state.PageBalloon[page].empty()) {
+        entry += "<span class=\"ui-li-count ui-btn-up-c ui-btn-corner-all\">" +
+                 state.PageBalloon[page] + "</span>";
+    }
+    return entry + "</a></li>";
+}
+
+}  // namespace
+
+void WriteIndexPage(BuildState& state) {
+    const Text header = IndexHeader(state);
+    OutputFile index;
+    OpenBuildOutput(state, state.ProjectFolder + "index.html", index);
+    WriteLine(index, header);
+    WriteLine(index, Repeat(2, '\t') + "<p>" + state.SiteDescription + "</p>");
+    WriteLine(index, Repeat(2, '\t') + "<ul data-role=\"listview\" data-inset=\"true\">");
+    WriteLine(index, Repeat(3, '\t') +
+                         "<li data-role=\"list-divider\">Please choose a category below:</li>");
+    for (size_t page = 0; page < state.PageName.size(); ++page) {
+        WriteLine(index, EntryLine(state, page));
+    }
+    WriteLine(index, Repeat(2, '\t') + "</ul>");
+    WriteLine(index, IndexFooter(state));
+    CloseBuildOutput(state, index);
+}

@@ -1,0 +1,139 @@
+// builder/project_files.cpp -- where a project's files lie and how they are
+// read: path splitting, whole-file reads, the split script and its line
+// table, and the build's own output files.
+#include <algorithm>
+
+#include "builder/build_state.h"
+
+namespace {
+
+Text WithBackslashes(Text path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Turns every line break into one zero byte in place, in a single pass: a
+// CR LF pair is one break, a lone LF or CR is one break each.
+void SplitLineBreaks(Text& text) {
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in) {
+        const char c = text[in];
+        if (c == '\r') {
+            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+            text[out++] = '\0';
+        } else if (c == '\n') {
+            text[out++] = '\0';
+        } else {
+            text[out++] = c;
+        }
+    }
+    text.resize(out);
+}
+
+}  // namespace
+
+// The path up to and including its last backslash ("/" counts as one), or
+// empty text.
+Text PathFolder(Text path) {
+    path = WithBackslashes(std::move(path));
+    const int last = FindLast(path, "\\");
+    return last == 0 ? Text() : Left(path, last);
+}
+
+// The path after its last backslash, or the whole path.
+Text PathFileName(Text path) {
+    path = WithBackslashes(std::move(path));
+    const int last = FindLast(path, "\\");
+    return last == 0 ? path : path.substr(static_cast<size_t>(last));
+}
+
+// The script's file name up to, not including, its first ".".
+Text ScriptBaseName(const Text& scriptPath) {
+    return ParseField(PathFileName(scriptPath), ".", 1);
+}
+
+// Reads the whole file into the text. A missing file in an existing folder is
+// created empty and read as empty text; a file that cannot be opened at all
+// gives false and leaves the text as it was.
+bool ReadWholeFile(Text path, Text& text) {
+    return ReadFileBytes(path, text);
+}
+
+// Reads the script with one read and splits it in place. The table has one
+// entry per line: the first at 0, then one just after each zero byte. It is
+// sized exactly once, after the breaks have been counted.
+bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
+    Text content;
+    if (!ReadWholeFile(std::move(path), content)) return false;
+    SplitLineBreaks(content);
+    const size_t breaks = static_cast<size_t>(std::count(content.begin(), content.end(), '\0'));
+    std::vector<size_t> starts;
+    starts.reserve(breaks + 1);
+    starts.push_back(0);
+    for (size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\0') starts.push_back(i + 1);
+    }
+    text = std::move(content);
+    lineStarts = std::move(starts);
+    return true;
+}
+
+size_t LineCount(const BuildState& state) {
+    return state.LineStarts.size();
+}
+
+// A line runs from its start up to the next zero byte or the end of the text.
+TextView LineAt(const BuildState& state, size_t index) {
+    const size_t start = state.LineStarts[index];
+    const size_t end = index + 1 < state.LineStarts.size() ? state.LineStarts[index + 1] - 1
+                                                           : state.ScriptText.size();
+    return TextView(state.ScriptText).substr(start, end - start);
+}
+
+bool ReadProjectFile(BuildState& state, const Text& path, Text& text) {
+    if (ReadWholeFile(path, text)) return true;
+    AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
+    return false;
+}
+
+void OpenBuildOutput(BuildState&, const Text& path, OutputFile& file) {
+    OpenOutputFile(path, file);
+}
+
+void CloseBuildOutput(BuildState& state, OutputFile& file) {
+    if (!file.CountsOpen) return;
+    const Text path = file.Path;
+    if (!CloseOutputFile(file)) AddProblem(state.Problems, ProblemCannotWrite(path));
+}
+
+Text FirstPictureMatch(BuildState&, const Text& pathPattern) {
+    return FirstFileMatch(pathPattern);
+}
+
+std::vector<Text> ListPictures(BuildState&, const Text& pathPattern) {
+    return ListFiles(pathPattern);
+}
+
+// A name is refused when it is absolute ("\" or "/" first), begins with a
+// drive ("C:"), or has a component of two or more dots, with or without
+// trailing spaces, which Windows reduces to "..".
+bool NameStaysInProject(TextView name) {
+    if (name.empty()) return true;
+    if (name[0] == '\\' || name[0] == '/') return false;
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    if (name.size() >= 2 && letter && name[1] == ':') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == TextView::npos) end = name.size();
+        TextView component = name.substr(start, end - start);
+        while (!component.empty() && component.back() == ' ')
+            component.remove_suffix(1);
+        if (component.size() >= 2 && component.find_first_not_of('.') == TextView::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}

@@ -1,0 +1,452 @@
+// common/platform_posix.cpp -- the platform layer on Linux and macOS.
+//
+// It gives the program the file behaviour it has on Windows:
+// - paths keep their backslashes in the program; "\" becomes "/" here;
+// - a folder is listed in ascending byte order of its names, so builds are
+//   reproducible and FirstFileMatch is the first name ListFiles gives;
+// - wildcards match as on Windows: "*" any run, "?" one byte, ASCII letters
+//   without regard to case, a final ".*" also matching a name without one;
+// - only regular files are listed (links followed); a name beginning with
+//   "." is hidden;
+// - "not shared" holds within the program: a file held open for writing is
+//   remembered by device and inode and cannot be opened a second time;
+// - a name holding "*" or "?" cannot be opened, and a folder is never read
+//   as a file.
+// The console stands in for the window's dialogs and message boxes.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <utility>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+#include "common/platform.h"
+
+namespace {
+
+// Files this process holds open for writing, by device and inode.
+std::set<std::pair<uint64_t, uint64_t>>& PosixFilesHeldOpen() {
+    static std::set<std::pair<uint64_t, uint64_t>> held;
+    return held;
+}
+
+Text PosixOsPath(const Text& path) {
+    Text osPath = path;
+    std::replace(osPath.begin(), osPath.end(), '\\', '/');
+    return osPath;
+}
+
+bool PosixHasWildcard(const Text& path) {
+    return path.find_first_of("*?") != Text::npos;
+}
+
+FileIdentity PosixIdentity(const struct stat& info) {
+    FileIdentity identity;
+    identity.Volume = static_cast<uint64_t>(info.st_dev);
+    identity.Index = static_cast<uint64_t>(info.st_ino);
+    identity.Known = true;
+    return identity;
+}
+
+bool PosixIsHeldOpen(const struct stat& info) {
+    return PosixFilesHeldOpen().count(
+               {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}) != 0;
+}
+
+// Opens for raw reading and refuses what Windows would refuse: a name with
+// wildcards, a folder or other non-regular file, a file this process holds
+// open for writing. Non-blocking, so that a named pipe cannot hang a build.
+int PosixOpenForReading(const Text& osPath, int flags, struct stat& info) {
+    const int fd = open(osPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || PosixIsHeldOpen(info)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool PosixReadAll(int fd, Text& bytes, off_t size) {
+    Text content;
+    content.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t got = read(fd, content.data() + done, content.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    content.resize(done);
+    bytes = std::move(content);
+    return true;
+}
+
+unsigned char PosixFoldAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// Wildcard match with one backtracking point per "*": linear in the name
+// for each star, never exponential.
+bool PosixWildcardMatch(TextView name, TextView pattern) {
+    size_t n = 0;
+    size_t p = 0;
+    size_t starP = TextView::npos;
+    size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || PosixFoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                             PosixFoldAscii(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (starP != TextView::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// True for a regular file (a link is followed); the directory entry's kind
+// is trusted where it is known, so only links and unknown kinds cost a stat.
+bool PosixIsRegularEntry(const Text& folder, const struct dirent* entry) {
+#ifdef DT_REG
+    if (entry->d_type == DT_REG) return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+#endif
+    struct stat info;
+    const Text full = folder + "/" + entry->d_name;
+    return stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void PosixSplitPattern(const Text& pathPattern, Text& folder, Text& pattern) {
+    const Text osPath = PosixOsPath(pathPattern);
+    const size_t slash = osPath.rfind('/');
+    folder = slash == Text::npos ? Text(".") : osPath.substr(0, slash);
+    if (slash == 0) folder = "/";
+    pattern = slash == Text::npos ? osPath : osPath.substr(slash + 1);
+}
+
+bool PosixStdinIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+
+// One line from standard input, without its line end; false at end of input.
+bool PosixReadLine(Text& line) {
+    if (!std::getline(std::cin, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+Text PosixConsoleText(const Text& text) {
+    Text shown = text;
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    return shown;
+}
+
+Text PosixAskForPath(const FileDialogRequest& request) {
+    for (;;) {
+        if (PosixStdinIsTerminal()) std::cerr << request.Title << ": " << std::flush;
+        Text line;
+        if (!PosixReadLine(line) || line.empty()) return Text();
+        if ((request.Flags & DialogFileMustExist) != 0) {
+            struct stat info;
+            const Text osPath = PosixOsPath(line);
+            if (PosixHasWildcard(osPath) || stat(osPath.c_str(), &info) != 0 ||
+                S_ISDIR(info.st_mode)) {
+                std::cerr << line << "\nFile not found. Check the file name and try again.\n";
+                continue;
+            }
+        }
+        return line;
+    }
+}
+
+}  // namespace
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.Known && b.Known && a.Volume == b.Volume && a.Index == b.Index;
+}
+
+// Opens without cutting the file: a refused second open of a file this
+// process holds must leave it intact. The length is set when it is closed.
+bool PlatformOpenOutput(const Text& path, OutputFile& file) {
+    const Text osPath = PosixOsPath(path);
+    file.Path = osPath;
+    if (PosixHasWildcard(osPath)) return false;
+    const int fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || PosixIsHeldOpen(info)) {
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.Identity = PosixIdentity(info);
+    PosixFilesHeldOpen().insert({file.Identity.Volume, file.Identity.Index});
+    file.Handle = fd;
+    file.Written = 0;
+    return true;
+}
+
+bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
+    if (file.Handle < 0) return false;
+    const int fd = static_cast<int>(file.Handle);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = write(fd, bytes + done, count - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    file.Written += static_cast<long long>(count);
+    return true;
+}
+
+// A file whose write failed is cut to nothing, so that it never looks
+// complete; otherwise the old tail beyond the new bytes is cut off.
+bool PlatformCloseOutput(OutputFile& file) {
+    if (file.Handle < 0) return false;
+    const int fd = static_cast<int>(file.Handle);
+    bool ok = true;
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        const off_t length = file.Failed ? 0 : static_cast<off_t>(file.Written);
+        if (ftruncate(fd, length) != 0) ok = false;
+    }
+    if (close(fd) != 0) ok = false;
+    PosixFilesHeldOpen().erase({file.Identity.Volume, file.Identity.Index});
+    file.Handle = -1;
+    return ok && !file.Failed;
+}
+
+bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
+    const Text osPath = PosixOsPath(path);
+    if (PosixHasWildcard(osPath)) return false;
+    struct stat info;
+    int fd = PosixOpenForReading(osPath, O_RDWR | O_CREAT, info);
+    if (fd < 0) fd = PosixOpenForReading(osPath, O_RDONLY | O_CREAT, info);
+    if (fd < 0) return false;
+    const bool ok = PosixReadAll(fd, bytes, info.st_size);
+    close(fd);
+    if (ok && identity != nullptr) *identity = PosixIdentity(info);
+    return ok;
+}
+
+bool WriteWholeFile(const Text& path, const Text& bytes) {
+    OutputFile file;
+    if (!PlatformOpenOutput(path, file)) return false;
+    if (!PlatformWriteOutput(file, bytes.data(), bytes.size())) file.Failed = true;
+    return PlatformCloseOutput(file);
+}
+
+// True when a file or folder of that name exists. A name holding a wildcard
+// is never reported, and only its first 255 characters are looked at.
+bool PathExists(const Text& path) {
+    if (PosixHasWildcard(path)) return false;
+    const Text osPath = PosixOsPath(path.substr(0, 255));
+    struct stat info;
+    return !osPath.empty() && stat(osPath.c_str(), &info) == 0;
+}
+
+bool MatchesPattern(TextView name, TextView pattern) {
+    if (PosixWildcardMatch(name, pattern)) return true;
+    // A final ".*" also matches a name that the pattern without it matches.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+        return PosixWildcardMatch(name, pattern.substr(0, pattern.size() - 2));
+    }
+    return false;
+}
+
+bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
+    Text osFolder = PosixOsPath(folder);
+    while (osFolder.size() > 1 && osFolder.back() == '/')
+        osFolder.pop_back();
+    if (osFolder.empty()) osFolder = ".";
+    DIR* dir = opendir(osFolder.c_str());
+    if (dir == nullptr) return false;
+    if (identity != nullptr) {
+        struct stat info;
+        if (fstat(dirfd(dir), &info) == 0) *identity = PosixIdentity(info);
+    }
+    names.clear();
+    while (const struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        if (PosixIsRegularEntry(osFolder, entry)) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool FolderIdentity(const Text& folder, FileIdentity& identity) {
+    Text osFolder = PosixOsPath(folder);
+    if (osFolder.empty()) osFolder = ".";
+    struct stat info;
+    if (stat(osFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    identity = PosixIdentity(info);
+    return true;
+}
+
+std::vector<Text> ListFiles(const Text& pathPattern) {
+    Text folder;
+    Text pattern;
+    PosixSplitPattern(pathPattern, folder, pattern);
+    std::vector<Text> names;
+    std::vector<Text> matches;
+    if (!ListFolder(folder, names)) return matches;
+    for (Text& name : names) {
+        if (MatchesPattern(name, pattern)) matches.push_back(std::move(name));
+    }
+    return matches;
+}
+
+Text FirstFileMatch(const Text& pathPattern) {
+    std::vector<Text> matches = ListFiles(pathPattern);
+    return matches.empty() ? Text() : matches.front();
+}
+
+bool MakeFolder(const Text& path) {
+    const Text osPath = PosixOsPath(path);
+    if (mkdir(osPath.c_str(), 0777) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFile(const Text& path) {
+    const Text osPath = PosixOsPath(path);
+    struct stat info;
+    if (PosixHasWildcard(osPath) || lstat(osPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    const size_t slash = osPath.rfind('/');
+    const Text name = slash == Text::npos ? osPath : osPath.substr(slash + 1);
+    if (!name.empty() && name[0] == '.') return false;  // hidden
+    return unlink(osPath.c_str()) == 0;
+}
+
+// Upper-casing by the rules of Windows code page 1252.
+Text UpperCase(const Text& text) {
+    Text upper = text;
+    for (char& c : upper) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        unsigned char u = b;
+        if (b >= 'a' && b <= 'z')
+            u = static_cast<unsigned char>(b - 0x20);
+        else if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
+            u = static_cast<unsigned char>(b - 0x20);
+        else if (b == 0x9A)
+            u = 0x8A;
+        else if (b == 0x9C)
+            u = 0x8C;
+        else if (b == 0x9E)
+            u = 0x8E;
+        else if (b == 0xFF)
+            u = 0x9F;
+        c = static_cast<char>(u);
+    }
+    return upper;
+}
+
+Text ExeFolder() {
+    char buffer[PATH_MAX + 1] = {};
+#if defined(__APPLE__)
+    uint32_t size = sizeof(buffer) - 1;
+    if (_NSGetExecutablePath(buffer, &size) != 0) return Text();
+#else
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0) return Text();
+    buffer[length] = 0;
+#endif
+    Text path(buffer);
+    const size_t slash = path.rfind('/');
+    return slash == Text::npos ? Text() : path.substr(0, slash + 1);
+}
+
+Text CurrentFolder() {
+    char buffer[PATH_MAX + 1] = {};
+    if (getcwd(buffer, sizeof(buffer)) == nullptr) return Text();
+    return Text(buffer);
+}
+
+Text PlatformPathText(const Text& path) {
+    return PosixOsPath(path);
+}
+
+// The console's message box: the text on standard output (an error box on
+// standard error), every CR a line break. A question reads one answer line.
+int ShowMessage(WindowHandle, const Text& text, unsigned flags) {
+    const bool error = (flags & 0xF0) == MessageIconError;
+    std::ostream& out = error ? std::cerr : std::cout;
+    out << PosixConsoleText(text) << '\n' << std::flush;
+    if ((flags & 0xF) != MessageYesNo) return MessageAnswerOk;
+    if (PosixStdinIsTerminal()) std::cerr << "[y/N] " << std::flush;
+    Text answer;
+    if (!PosixReadLine(answer)) return MessageAnswerNo;
+    const Text word = UpperCase(Trim(answer));
+    return (word == "Y" || word == "YES") ? MessageAnswerYes : MessageAnswerNo;
+}
+
+// The console's file dialogs: one line typed on standard input is the
+// chosen path; an empty line or the end of input is a cancel.
+Text OpenFileDialog(const FileDialogRequest& request) {
+    return PosixAskForPath(request);
+}
+
+Text SaveFileDialog(const FileDialogRequest& request) {
+    return PosixAskForPath(request);
+}
+
+// Starts the desktop's viewer detached, so that the command returns at once.
+void OpenWithSystemViewer(const Text& path) {
+#if defined(__APPLE__)
+    const char* viewer = "open";
+#else
+    const char* viewer = "xdg-open";
+#endif
+    const Text osPath = PosixOsPath(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            setsid();
+            const int devNull = open("/dev/null", O_RDWR);
+            if (devNull >= 0) {
+                dup2(devNull, STDIN_FILENO);
+                dup2(devNull, STDOUT_FILENO);
+                dup2(devNull, STDERR_FILENO);
+            }
+            execlp(viewer, viewer, osPath.c_str(), static_cast<char*>(nullptr));
+        }
+        _exit(0);
+    }
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+#endif  // !_WIN32

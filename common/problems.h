@@ -1,0 +1,24 @@
+// common/problems.h -- the problems a command collects and reports once, at
+// the end, in its closing message. The wording of every problem is here.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "common/text.h"
+
+struct ProblemList {
+    std::vector<Text> Lines;  // in the order they happened, each once
+    std::unordered_set<Text> Seen;
+};
+
+Text ProblemCannotReadScript();
+Text ProblemCannotRead(const Text& platformPath);
+Text ProblemCannotWrite(const Text& platformPath);
+Text ProblemCannotCreateFolder(const Text& platformPath);
+
+void AddProblem(ProblemList& problems, const Text& line);
+bool HasProblems(const ProblemList& problems);
+// Two CRs, "Problems:" and one CR-led line per problem (at most 20, then
+// "... and N more"); empty text when there is none.
+Text ProblemReport(const ProblemList& problems);

@@ -1,0 +1,147 @@
+// common/text.cpp -- the text primitives. Each one works in a single pass
+// over its input, so that long scripts and templates cost linear time.
+#include "common/text.h"
+
+// Position of the pattern in the text, or 0. A positive start looks forward
+// for the first occurrence beginning at or after it (0 beyond the text); a
+// negative start looks backward for the last occurrence ending at or before
+// position length + start + 1. A start of 0 and an empty text give 0; an
+// empty pattern gives the start itself.
+int Find(int start, TextView text, TextView pattern) {
+    if (start == 0 || text.empty()) return 0;
+    if (pattern.empty()) return start;
+    const long long length = static_cast<long long>(text.size());
+    if (start > 0) {
+        if (start > length) return 0;
+        const size_t hit = text.find(pattern, static_cast<size_t>(start - 1));
+        return hit == TextView::npos ? 0 : static_cast<int>(hit + 1);
+    }
+    const long long lastEnd = length + start + 1;  // 1-based position of the last byte allowed
+    const long long lastBegin = lastEnd - static_cast<long long>(pattern.size()) + 1;
+    if (lastBegin < 1) return 0;
+    const size_t hit = text.rfind(pattern, static_cast<size_t>(lastBegin - 1));
+    return hit == TextView::npos ? 0 : static_cast<int>(hit + 1);
+}
+
+int FindLast(TextView text, TextView pattern) {
+    return Find(-1, text, pattern);
+}
+
+// Removes every occurrence, left to right without overlap; text that a
+// removal brings together is not searched again.
+Text RemoveAll(TextView text, TextView pattern) {
+    if (pattern.empty() || text.size() < pattern.size()) return Text(text);
+    return ReplaceAll(text, pattern, "");
+}
+
+// Replaces every occurrence, left to right without overlap; the inserted
+// text is not searched again.
+Text ReplaceAll(TextView text, TextView pattern, TextView replacement) {
+    if (pattern.empty()) return Text(text);
+    Text result;
+    size_t from = 0;
+    size_t hit = text.find(pattern);
+    if (hit == TextView::npos) return Text(text);
+    result.reserve(text.size());
+    while (hit != TextView::npos) {
+        result.append(text.substr(from, hit - from));
+        result.append(replacement);
+        from = hit + pattern.size();
+        hit = text.find(pattern, from);
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+// The part that begins at start and is at most count bytes long. A negative
+// start counts from the end; a negative count is first increased by the
+// length, and one still negative takes everything up to the end.
+Text Mid(TextView text, int start, int count) {
+    const long long length = static_cast<long long>(text.size());
+    long long first = start;
+    if (first < 0) first = length + first + 1;
+    if (first < 1 || first > length) return Text();
+    long long take = count;
+    if (take < 0) take += length;
+    if (take < 0) take = length;
+    if (take == 0) return Text();
+    return Text(text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(take)));
+}
+
+Text Left(TextView text, int count) {
+    return Mid(text, 1, count);
+}
+
+// The last count bytes. A negative count is first increased by the length; a
+// count of at least the length, or one still negative, gives the whole text.
+Text Right(TextView text, int count) {
+    const long long length = static_cast<long long>(text.size());
+    long long take = count;
+    if (take < 0) take += length;
+    if (take < 0 || take >= length) return Text(text);
+    if (take == 0) return Text();
+    return Text(text.substr(static_cast<size_t>(length - take)));
+}
+
+// The n-th field (from 1) of the text split at every occurrence of the
+// whole delimiter; the last field runs to the end; field 0 and fields beyond
+// the last are empty. An empty delimiter leaves the whole text as field 1.
+Text ParseField(TextView text, TextView delimiter, int n) {
+    if (n < 1) return Text();
+    if (delimiter.empty()) return n == 1 ? Text(text) : Text();
+    size_t from = 0;
+    for (int field = 1; field < n; ++field) {
+        const size_t hit = text.find(delimiter, from);
+        if (hit == TextView::npos) return Text();
+        from = hit + delimiter.size();
+    }
+    const size_t end = text.find(delimiter, from);
+    return Text(text.substr(from, end == TextView::npos ? TextView::npos : end - from));
+}
+
+TextView TrimView(TextView text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+// Removes the spaces (code 32 only) at both ends; tabs and other bytes stay.
+Text Trim(TextView text) {
+    return Text(TrimView(text));
+}
+
+int CountOccurrences(TextView text, TextView pattern) {
+    if (pattern.empty() || text.empty()) return 0;
+    int count = 0;
+    for (size_t hit = text.find(pattern); hit != TextView::npos;
+         hit = text.find(pattern, hit + pattern.size())) {
+        ++count;
+    }
+    return count;
+}
+
+Text NumberText(long long n) {
+    return std::to_string(n);
+}
+
+// The one-byte text whose code is 97 + n, taken modulo 256.
+Text Letter(int n) {
+    const int code = ((97 + n) % 256 + 256) % 256;
+    return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
+}
+
+Text Repeat(int n, char character) {
+    return n > 0 ? Text(static_cast<size_t>(n), character) : Text();
+}
+
+bool BeginsWith(TextView text, TextView pattern) {
+    return Find(1, text, pattern) == 1;
+}
+
+bool Contains(TextView text, TextView pattern) {
+    return Find(1, text, pattern) != 0;
+}

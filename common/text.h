@@ -1,0 +1,32 @@
+// common/text.h -- the text primitives of pagloom.
+//
+// Every text is a byte string: lengths and positions count bytes, positions
+// start at 1, zero bytes are ordinary bytes. Comparisons are exact and
+// case-sensitive. UpperCase depends on the code page and lives in platform.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+using Text = std::string;
+using TextView = std::string_view;
+
+int Find(int start, TextView text, TextView pattern);
+int FindLast(TextView text, TextView pattern);
+Text RemoveAll(TextView text, TextView pattern);
+Text ReplaceAll(TextView text, TextView pattern, TextView replacement);
+Text Mid(TextView text, int start, int count);
+Text Left(TextView text, int count);
+Text Right(TextView text, int count);
+Text ParseField(TextView text, TextView delimiter, int n);
+Text Trim(TextView text);
+TextView TrimView(TextView text);
+int CountOccurrences(TextView text, TextView pattern);
+Text NumberText(long long n);
+Text Letter(int n);
+Text Repeat(int n, char character);
+
+// True when the text begins with the pattern (Find from 1 gives 1).
+bool BeginsWith(TextView text, TextView pattern);
+// True when the text contains the pattern (Find from 1 gives anything but 0).
+bool Contains(TextView text, TextView pattern);

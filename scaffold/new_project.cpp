@@ -1,0 +1,92 @@
+// scaffold/new_project.cpp -- the new-project command: asks where the new
+// site script goes, then lays out the project folder with the sample script
+// and the default templates from the program's resources.
+#include <vector>
+
+#include "common/problems.h"
+#include "shell/embedded_resources.h"
+#include "shell/shell.h"
+
+namespace {
+
+struct ProjectFile {
+    Text Path;
+    const char* Resource;
+};
+
+// The project folder: the chosen path up to and including its last
+// backslash (or slash, which a path typed on the console may use).
+Text ChosenFolder(const Text& chosen) {
+    const size_t last = chosen.find_last_of("\\/");
+    return last == Text::npos ? Text() : chosen.substr(0, last + 1);
+}
+
+Text ChosenBaseName(const Text& chosen, const Text& folder) {
+    return ParseField(chosen.substr(folder.size()), ".", 1);
+}
+
+std::vector<ProjectFile> DefaultFiles(const Text& folder, const Text& base) {
+    return {
+        {folder + base + ".build.txt", "WSCRIPT"},
+        {folder + "templates\\" + base + ".header.html", "WHEADER"},
+        {folder + "templates\\" + base + ".footer.html", "WFOOTER"},
+        {folder + "templates\\" + base + ".donate+download.html", "WDONDOL"},
+    };
+}
+
+// Asks before the defaults replace files that exist; true to go on.
+bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
+    Text existing;
+    for (const ProjectFile& file : files) {
+        if (PathExists(file.Path)) existing += "\r" + PlatformPathText(file.Path);
+    }
+    if (existing.empty()) return true;
+    const Text question =
+        "These files exist and will be replaced by the defaults:" + existing + "\r\rReplace them?";
+    return ShowMessage(owner, question, MessageYesNo | MessageIconQuestion | MessageTaskModal) ==
+           MessageAnswerYes;
+}
+
+void MakeProjectFolder(const Text& path, ProblemList& problems) {
+    if (!MakeFolder(path)) AddProblem(problems, ProblemCannotCreateFolder(PlatformPathText(path)));
+}
+
+void WriteFromResource(const Text& path, const char* resource, ProblemList& problems) {
+    RemoveFile(path);
+    if (!ExtractResource(resource, path)) {
+        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+    }
+}
+
+}  // namespace
+
+// False when something could not be created or written.
+bool NewProject(WindowHandle owner) {
+    FileDialogRequest request;
+    request.Owner = owner;
+    request.OffsetX = -100;
+    request.OffsetY = -100;
+    request.Title = "Save pagloom script as";
+    request.Filter = {{"Text file (*.TXT)", "*.TXT"}};
+    request.DefaultExtension = ".build.txt";
+    request.Flags = DialogCreatePrompt;
+    const Text chosen = Trim(SaveFileDialog(request));
+    if (chosen.empty()) return true;
+
+    const Text folder = ChosenFolder(chosen);
+    const Text base = ChosenBaseName(chosen, folder);
+    const std::vector<ProjectFile> files = DefaultFiles(folder, base);
+    if (!MayReplaceExisting(owner, files)) return true;
+
+    ProblemList problems;
+    MakeProjectFolder(folder + "templates", problems);
+    MakeProjectFolder(folder + "img", problems);
+    MakeProjectFolder(folder + "zip", problems);
+    for (const ProjectFile& file : files)
+        WriteFromResource(file.Path, file.Resource, problems);
+
+    const Text message = "Project \"" + base + "\" created in\r" + folder + ProblemReport(problems);
+    const unsigned icon = HasProblems(problems) ? MessageIconWarning : MessageIconInformation;
+    ShowMessage(owner, message, MessageOk | icon | MessageTaskModal);
+    return !HasProblems(problems);
+}

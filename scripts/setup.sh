@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given groups need, when missing.
+#   scripts/setup.sh native      compiler, CMake, GoogleTest
+set -euo pipefail
+
+packages_for() {
+    case "$1" in
+        native) echo "g++ cmake make libgtest-dev" ;;
+        *) echo "unknown package group: $1" >&2; exit 2 ;;
+    esac
+}
+
+wanted=()
+for group in "$@"; do
+    for package in $(packages_for "$group"); do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            wanted+=("$package")
+    done
+done
+[ ${#wanted[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${wanted[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${wanted[@]}" >/dev/null

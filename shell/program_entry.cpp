@@ -1,0 +1,29 @@
+// shell/program_entry.cpp -- what the program does with its command line:
+// remember an existing script, or refuse a name that does not exist.
+#include "builder/build_state.h"
+#include "shell/shell.h"
+
+bool CommandReportedProblems = false;
+
+Text UsageMessage(const Text& scriptPath) {
+    return "Incorrect usage of command line:\r - SCRIPT = \"" + scriptPath +
+           "\"\r\rGood usage: \"pagloom.exe MyScript.TXT\"";
+}
+
+RunOutcome RunProgram(const Text& commandTail) {
+    if (!commandTail.empty()) {
+        ScriptPath = Trim(commandTail);
+        if (!PathExists(ScriptPath)) {
+            ShowMessage(nullptr, UsageMessage(ScriptPath), MessageOk | MessageIconError);
+            return RunOutcome::UsageShown;
+        }
+    }
+    ShowMainWindow(nullptr);
+    return CommandReportedProblems ? RunOutcome::Problems : RunOutcome::Completed;
+}
+
+bool RunBuildCommand(WindowHandle owner) {
+    const bool complete = BuildSite(owner);
+    if (!complete) CommandReportedProblems = true;
+    return complete;
+}

@@ -1,0 +1,25 @@
+// shell/shell.h -- the application shell: the entry, the main window and its
+// three commands.
+#pragma once
+
+#include "common/platform.h"
+
+// How a run of the program went, for the console front end's exit status
+// (the Windows program always ends with 0).
+enum class RunOutcome { Completed = 0, Problems = 1, UsageShown = 2 };
+
+// Takes the command-line tail: an empty one opens the window; otherwise the
+// trimmed tail is the script path, which must exist.
+RunOutcome RunProgram(const Text& commandTail);
+Text UsageMessage(const Text& scriptPath);
+
+// Builds and runs the main window until it is closed; gives its end value.
+int ShowMainWindow(WindowHandle owner);
+
+// The three commands. Each gives false when it reported problems.
+void OpenHelpDocument();
+bool NewProject(WindowHandle owner);
+bool RunBuildCommand(WindowHandle owner);
+
+// Set when a command of this run reported problems.
+extern bool CommandReportedProblems;

@@ -1,0 +1,96 @@
+// Whole builds: every folder in tests/builds is a case with a project, the
+// files the build must write (expected/) and its completion message. The
+// project is copied into a fresh folder and built there; every file of the
+// resulting tree must be the project's own or an expected one, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "builder/build_state.h"
+#include "support/temp_project.h"
+
+namespace {
+
+const fs::path kBuildsDir = PAGLOOM_BUILDS_DIR;
+
+std::vector<std::string> CaseNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kBuildsDir)) {
+        if (fs::exists(entry.path() / "project")) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The script is named in the case's "script" file, or is the project's one
+// *.build.txt file.
+std::string ScriptName(const fs::path& caseDir) {
+    if (fs::exists(caseDir / "script")) {
+        std::string name = ReadBytes(caseDir / "script");
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        return name;
+    }
+    for (const auto& entry : fs::directory_iterator(caseDir / "project")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.substr(name.size() - 10) == ".build.txt") return name;
+    }
+    return "missing.build.txt";
+}
+
+// The expected message names the project folder as "{project}/" and uses
+// "/" in paths; on Windows the platform's paths have "\".
+std::string ExpectedMessage(const fs::path& caseDir, const std::string& projectFolder) {
+    std::string message = ReadBytes(caseDir / "message.txt");
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    if (NativeSeparator() != "/") std::replace(message.begin(), message.end(), '/', '\\');
+    const std::string placeholder =
+        NativeSeparator() == "/" ? std::string("{project}/") : std::string("{project}\\");
+    for (size_t at = message.find(placeholder); at != std::string::npos;
+         at = message.find(placeholder)) {
+        message.replace(at, placeholder.size(), projectFolder);
+    }
+    return message;
+}
+
+class WholeBuild : public testing::TestWithParam<std::string> {};
+
+TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
+    const fs::path caseDir = kBuildsDir / GetParam();
+    TempFolder work;
+    fs::copy(caseDir / "project", work.Path, fs::copy_options::recursive);
+    const std::map<std::string, std::string> project = ReadTree(caseDir / "project");
+    std::map<std::string, std::string> expected = project;
+    for (const auto& [name, bytes] : ReadTree(caseDir / "expected"))
+        expected[name] = bytes;
+
+    SiteName.clear();
+    Text message;
+    const bool complete = BuildScript(work.Text() + ScriptName(caseDir), message);
+
+    const std::string wanted = ExpectedMessage(caseDir, work.Text());
+    EXPECT_EQ(message, wanted) << DescribeDifference("message", wanted, message);
+    EXPECT_EQ(complete, wanted.find("\r\rProblems:") == std::string::npos);
+    const std::map<std::string, std::string> actual = ReadTree(work.Path);
+    for (const auto& [name, bytes] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end()) {
+            ADD_FAILURE() << name << ": not written";
+            continue;
+        }
+        EXPECT_TRUE(found->second == bytes) << DescribeDifference(name, bytes, found->second);
+    }
+    for (const auto& [name, bytes] : actual) {
+        EXPECT_TRUE(expected.count(name) != 0) << name << ": written but not expected";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeBuild, testing::ValuesIn(CaseNames()),
+                         [](const testing::TestParamInfo<std::string>& row) {
+                             std::string name = row.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace

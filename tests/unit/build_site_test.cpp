@@ -1,0 +1,54 @@
+// Builds whose scripts are made by the test: long sites, and what a build
+// keeps for the next one.
+#include <gtest/gtest.h>
+
+#include "builder/build_state.h"
+#include "support/temp_project.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void WriteTemplates(const TempFolder& folder) {
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<body id=top PAGEID>");
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "PAGEPREV PAGENEXT PAGEID");
+}
+
+// Page letters go past "z" and wrap at 256: page 160 gets a zero byte in its
+// ids, so texts must be byte strings with lengths.
+TEST(BuildScript, ThreeHundredPagesKeepEveryByte) {
+    TempFolder folder;
+    WriteTemplates(folder);
+    std::string script = "WEBSITE:Long\r\n";
+    for (int page = 1; page <= 300; ++page) {
+        script +=
+            "PAGENAME:p" + std::to_string(page) + "\r\ntext " + std::to_string(page) + "\r\n#\r\n";
+    }
+    WriteBytesTo(folder.Path / "site.build.txt", script);
+    Text message;
+    EXPECT_TRUE(BuildScript(folder.Text() + "site.build.txt", message));
+    EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 300 webpages + index");
+    EXPECT_EQ(ReadBytes(folder.Path / "page27.html"),
+              "<body id=top{>\r\n<p>text 27</p>\r\n\"page26.html\" \"page28.html\"{\r\n");
+    EXPECT_EQ(ReadBytes(folder.Path / "page160.html"),
+              "<body id=top\0>\r\n<p>text 160</p>\r\n\"page159.html\" \"page161.html\"\0\r\n"s);
+    EXPECT_EQ(ReadBytes(folder.Path / "page257.html").substr(0, 14), "<body id=topa>");
+    EXPECT_EQ(ReadBytes(folder.Path / "page300.html"),
+              "<body id=top\x8c>\r\n<p>text 300</p>\r\n\"page299.html\" \"page1.html\"\x8c\r\n");
+}
+
+TEST(BuildScript, SiteNameOutlivesTheBuild) {
+    TempFolder folder;
+    WriteTemplates(folder);
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<title>PAGENAME</title>");
+    WriteBytesTo(folder.Path / "site.build.txt", "WEBSITE:First\r\nPAGENAME:a\r\n#\r\n");
+    Text message;
+    SiteName.clear();
+    BuildScript(folder.Text() + "site.build.txt", message);
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:b\r\n#\r\n");
+    BuildScript(folder.Text() + "site.build.txt", message);
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html").substr(0, 24), "<title>b - First</title>");
+    EXPECT_EQ(SiteName, "First");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The platform layer: wildcard matching, listing order and exclusions, output
+// files and the "not shared" rule.
+#include <gtest/gtest.h>
+
+#include "common/output_file.h"
+#include "common/platform.h"
+#include "support/temp_project.h"
+
+namespace {
+
+TEST(MatchesPattern, Rows) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } rows[] = {
+        {"MySoft1_logo.png", "MySoft1_logo.*", true},
+        {"mysoft1_LOGO.PNG", "MySoft1_logo.*", true},  // letter case ignored
+        {"v1.0_logo", "v1.0_logo.*", true},            // final ".*" without extension
+        {"MySoft1_logo", "MySoft1_logo.*", true},
+        {"MySoft1_logo2.png", "MySoft1_logo.*", false},
+        {"x_img1.png", "x_img*.*", true},
+        {"x_img", "x_img*.*", true},
+        {"x_img_notes.txt", "x_img*.*", true},
+        {"x_imh1.png", "x_img*.*", false},
+        {"ab", "a?", true},
+        {"a", "a?", false},
+        {"demo", "demo.*", true},
+        {"demo.png", "demo.*", true},
+        {"demonstration.png", "demo.*", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*a*c", false},  // no blow-up
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " ~ " + row.pattern);
+        EXPECT_EQ(MatchesPattern(row.name, row.pattern), row.matches);
+    }
+}
+
+TEST(ListFiles, SortedByByteValueWithExclusions) {
+    TempFolder folder;
+    for (const char* name : {"x_img2.png", "x_img10.png", "x_img1.png", "X_img3.png", "x_img1"}) {
+        WriteBytesTo(folder.Path / "img" / name, "p");
+    }
+    fs::create_directories(folder.Path / "img" / "x_img4.png");  // a folder
+    WriteBytesTo(folder.Path / "img" / ".x_img5.png", "hidden");
+    const std::vector<Text> names = ListFiles(folder.Text() + "img\\x_img*.*");
+    const std::vector<Text> expected = {"X_img3.png", "x_img1", "x_img1.png", "x_img10.png",
+                                        "x_img2.png"};
+#ifndef _WIN32
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(FirstFileMatch(folder.Text() + "img\\x_img*.*"), "X_img3.png");
+#else
+    EXPECT_EQ(names.size(), expected.size());
+#endif
+    EXPECT_TRUE(ListFiles(folder.Text() + "nofolder\\x*.*").empty());
+    EXPECT_EQ(FirstFileMatch(folder.Text() + "img\\nothing*.*"), "");
+}
+
+TEST(OutputFile, EndsWithExactlyTheBytesWritten) {
+    TempFolder folder;
+    const fs::path page = folder.Path / "page1.html";
+    WriteBytesTo(page, std::string(5000, 'x'));
+    OutputFile file;
+    ASSERT_TRUE(OpenOutputFile(folder.Text() + "page1.html", file));
+    WriteLine(file, "short");
+    WriteBytes(file, "!");
+    EXPECT_TRUE(CloseOutputFile(file));
+    EXPECT_EQ(ReadBytes(page), "short\r\n!");
+    EXPECT_TRUE(CloseOutputFile(file));  // closing a closed file does nothing
+}
+
+TEST(OutputFile, HeldFileIsNotShared) {
+    TempFolder folder;
+    OutputFile page;
+    ASSERT_TRUE(OpenOutputFile(folder.Text() + "page1.html", page));
+    WriteLine(page, "page");
+    // The same file under another name cannot be opened again, for writing
+    // or reading, and is left as it is.
+    OutputFile second;
+    EXPECT_FALSE(OpenOutputFile(folder.Text() + "." + NativeSeparator() + "page1.html", second));
+    WriteLine(second, "redirect");
+    EXPECT_FALSE(CloseOutputFile(second));
+    Text bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(folder.Text() + "page1.html", bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_TRUE(CloseOutputFile(page));
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "page\r\n");
+    EXPECT_TRUE(ReadFileBytes(folder.Text() + "page1.html", bytes));
+}
+
+TEST(OutputFile, RefusedNamesCountAsOpen) {
+    TempFolder folder;
+    fs::create_directories(folder.Path / "adir");
+    for (const std::string name : {"a*b.html", "a?b.html", "adir", "nofolder/x.html"}) {
+        SCOPED_TRACE(name);
+        OutputFile file;
+        EXPECT_FALSE(OpenOutputFile(folder.Text() + name, file));
+        EXPECT_TRUE(file.CountsOpen);
+        WriteLine(file, "lost");
+        EXPECT_FALSE(CloseOutputFile(file));
+        EXPECT_FALSE(file.CountsOpen);
+    }
+    Text bytes;
+    EXPECT_FALSE(ReadFileBytes(folder.Text() + "a*b.html", bytes));
+    EXPECT_FALSE(fs::exists(folder.Path / "a*b.html"));
+}
+
+TEST(PathExists, FilesFoldersAndWildcards) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "MyScript.TXT", "x");
+    EXPECT_TRUE(PathExists(folder.Text() + "MyScript.TXT"));
+    EXPECT_TRUE(PathExists(folder.Path.string()));
+    EXPECT_FALSE(PathExists(folder.Text() + "My*.TXT"));
+    EXPECT_FALSE(PathExists(folder.Text() + "MyScript.TX?"));
+    EXPECT_FALSE(PathExists(folder.Text() + "missing.txt"));
+    EXPECT_FALSE(PathExists(""));
+}
+
+TEST(Folders, MakeAndRemove) {
+    TempFolder folder;
+    EXPECT_TRUE(MakeFolder(folder.Text() + "img"));
+    EXPECT_TRUE(MakeFolder(folder.Text() + "img"));  // exists already
+    WriteBytesTo(folder.Path / "zip", "a file in the way");
+    EXPECT_FALSE(MakeFolder(folder.Text() + "zip"));
+    EXPECT_FALSE(MakeFolder(folder.Text() + "no" + NativeSeparator() + "parent"));
+    EXPECT_TRUE(RemoveFile(folder.Text() + "zip"));
+    EXPECT_FALSE(fs::exists(folder.Path / "zip"));
+    EXPECT_FALSE(RemoveFile(folder.Text() + "zip"));  // no longer there
+    EXPECT_FALSE(RemoveFile(folder.Text() + "img"));  // folders are never deleted
+    EXPECT_TRUE(fs::exists(folder.Path / "img"));
+}
+
+TEST(Folders, ExeAndCurrent) {
+    const Text exe = ExeFolder();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.back(), NativeSeparator()[0]);
+    EXPECT_FALSE(CurrentFolder().empty());
+}
+
+}  // namespace

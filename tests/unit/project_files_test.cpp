@@ -1,0 +1,129 @@
+// Path splitting, whole-file reads and the split script.
+#include <gtest/gtest.h>
+
+#include "builder/build_state.h"
+#include "support/temp_project.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::string> LinesOf(const BuildState& state) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < LineCount(state); ++i)
+        lines.emplace_back(LineAt(state, i));
+    return lines;
+}
+
+std::vector<std::string> SplitScript(const std::string& bytes) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "s.build.txt", bytes);
+    BuildState state;
+    EXPECT_TRUE(ReadScriptLines(folder.Text() + "s.build.txt", state.ScriptText, state.LineStarts));
+    return LinesOf(state);
+}
+
+TEST(ReadScriptLines, LineBreaks) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string bytes;
+        Lines expected;
+    } rows[] = {
+        {"A\r\nB\nC\rD", {"A", "B", "C", "D"}},
+        {"A\r\n", {"A", ""}},        // a final break leaves an empty last line
+        {"", {""}},                  // an empty file is one empty line
+        {"A\n\rB", {"A", "", "B"}},  // LF CR is two breaks
+        {"A\r\r\nB", {"A", "", "B"}},
+        {"A\0B"s, {"A", "B"}},  // a zero byte in the file ends a line too
+        {"\xef\xbb\xbfWEBSITE:x", {"\xef\xbb\xbfWEBSITE:x"}},  // a byte-order mark stays
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        EXPECT_EQ(SplitScript(row.bytes), row.expected);
+    }
+}
+
+TEST(ReadScriptLines, OneEntryPerLine) {
+    std::string script;
+    for (int i = 1; i <= 250; ++i)
+        script += "line " + std::to_string(i) + (i < 250 ? "\n" : "");
+    const std::vector<std::string> lines = SplitScript(script);
+    ASSERT_EQ(lines.size(), 250u);
+    EXPECT_EQ(lines[249], "line 250");
+}
+
+TEST(ReadScriptLines, FailureLeavesOutputs) {
+    TempFolder folder;
+    Text text = "kept";
+    std::vector<size_t> starts{0};
+    EXPECT_FALSE(ReadScriptLines(folder.Text() + "missing/s.txt", text, starts));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(starts.size(), 1u);
+}
+
+TEST(PathParts, FolderFileAndBase) {
+    EXPECT_EQ(PathFolder("D:\\Sites\\demo.build.txt"), "D:\\Sites\\");
+    EXPECT_EQ(PathFileName("D:\\Sites\\demo.build.txt"), "demo.build.txt");
+    EXPECT_EQ(PathFolder("D:/Sites/demo.build.txt"), "D:\\Sites\\");
+    EXPECT_EQ(PathFileName("D:/Sites/demo.build.txt"), "demo.build.txt");
+    EXPECT_EQ(PathFolder("my.site.build.txt"), "");
+    EXPECT_EQ(PathFileName("D:\\Sites\\"), "");
+    EXPECT_EQ(ScriptBaseName("D:\\Sites\\demo.build.txt"), "demo");
+    EXPECT_EQ(ScriptBaseName("my.site.build.txt"), "my");
+    EXPECT_EQ(ScriptBaseName("nodot"), "nodot");
+}
+
+TEST(ReadWholeFile, Outcomes) {
+    TempFolder folder;
+    Text text = "kept";
+    // A missing file in an existing folder is created empty.
+    EXPECT_TRUE(ReadWholeFile(folder.Text() + "missing.html", text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(fs::exists(folder.Path / "missing.html"));
+    // A missing folder: false, nothing created, text kept.
+    text = "kept";
+    EXPECT_FALSE(ReadWholeFile(folder.Text() + "nofolder" + NativeSeparator() + "x.html", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(fs::exists(folder.Path / "nofolder"));
+    // A folder is never read as a file.
+    fs::create_directory(folder.Path / "sub");
+    EXPECT_FALSE(ReadWholeFile(folder.Text() + "sub", text));
+    EXPECT_EQ(text, "kept");
+    // Every byte as it is.
+    WriteBytesTo(folder.Path / "bytes", "a\r\n\0\xff"s);
+    EXPECT_TRUE(ReadWholeFile(folder.Text() + "bytes", text));
+    EXPECT_EQ(text, "a\r\n\0\xff"s);
+}
+
+TEST(NameStaysInProject, Rows) {
+    const struct {
+        const char* name;
+        bool stays;
+    } rows[] = {
+        {"body.html", true},
+        {"sub\\body.html", true},
+        {"sub/body.html", true},
+        {" body.html", true},
+        {"", true},
+        {".\\x.html", true},
+        {"a..b.html", true},
+        {"xy:z", true},
+        {"1:x", true},
+        {"\\abs.html", false},
+        {"/abs.html", false},
+        {"C:x.html", false},
+        {"c:\\x.html", false},
+        {"..\\x.html", false},
+        {"sub/../../x", false},
+        {"...\\x", false},
+        {".. \\x", false},
+        {"sub\\..", false},
+        {"sub/.. /x", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NameStaysInProject(row.name), row.stays);
+    }
+}
+
+}  // namespace
