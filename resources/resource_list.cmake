@@ -6,6 +6,11 @@ set(PAGLOOM_RESOURCES
   "WHEADER|RCDATA|header.html"
   "WFOOTER|RCDATA|footer.html"
   "WDONDOL|RCDATA|donate_download.html"
+  "WHELP|RCDATA|help.rtf"
+  "BTN1|BITMAP|btn1.bmp"
+  "BTN2|BITMAP|btn2.bmp"
+  "BTN3|BITMAP|btn3.bmp"
+  "AICO|ICON|app.ico"
 )
 
 set(PAGLOOM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
