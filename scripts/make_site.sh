@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The main job: builds pagloom, then builds the example site into a folder of
-# your choice (default ./my-site) and says where its index page is.
+# The main job, a first use of pagloom: builds the program, creates a new
+# project from its built-in defaults in a folder of your choice (default
+# ./my-site), drops the example pictures into its img folder, builds the
+# site and says where its index page is. A project that is there already
+# is rebuilt, never replaced.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-my-site}"
@@ -8,8 +11,18 @@ target="${1:-my-site}"
 "$root/scripts/setup.sh" native
 cmake --preset native -S "$root" >/dev/null
 cmake --build --preset native >/dev/null
+pagloom="$root/build/native/pagloom"
 
 mkdir -p "$target"
-cp -r "$root/examples/demo/." "$target/"
-"$root/build/native/pagloom" "$target/demo.build.txt" </dev/null
-echo "Open $(cd "$target" && pwd)/index.html"
+target="$(cd "$target" && pwd)"
+script="$target/site.build.txt"
+if [ ! -f "$script" ]; then
+    # The console's save dialog reads the path; "q" answers any question No.
+    printf '2\n%s\nq\n' "$script" | "$pagloom"
+fi
+for picture in "$root"/examples/pictures/*; do
+    [ -e "$picture" ] || continue
+    [ -e "$target/img/$(basename "$picture")" ] || cp "$picture" "$target/img/"
+done
+"$pagloom" "$script" </dev/null
+echo "Open $target/index.html"
