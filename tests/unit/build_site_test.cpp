@@ -52,3 +52,20 @@ TEST(BuildScript, SiteNameOutlivesTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each problem once, in order; at most 20 lines, then how many more.
+TEST(ProblemReport, ListsEachOnceAndCountsTheRest) {
+    ProblemList problems;
+    EXPECT_EQ(ProblemReport(problems), "");
+    for (int i = 1; i <= 25; ++i) {
+        AddProblem(problems, ProblemCannotWrite("p" + std::to_string(i)));
+        AddProblem(problems, ProblemCannotWrite("p1"));
+    }
+    std::string expected = "\r\rProblems:";
+    for (int i = 1; i <= 20; ++i) expected += "\rcannot write p" + std::to_string(i);
+    EXPECT_EQ(ProblemReport(problems), expected + "\r... and 5 more");
+}
+
+}  // namespace
