@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builder/file_cache.h"
 #include "common/output_file.h"
 #include "common/platform.h"
 #include "common/problems.h"
@@ -38,6 +39,10 @@ struct BuildState {
     bool ListOpen = false;
 
     ProblemList Problems;
+
+    // The folders listed and the files read so far, kept for the rest of
+    // the build (builder/file_cache.cpp).
+    FileCache Cache;
 };
 
 // builder/project_files.cpp

@@ -90,14 +90,19 @@ TextView LineAt(const BuildState& state, size_t index) {
     return TextView(state.ScriptText).substr(start, end - start);
 }
 
+// Reads a template or included body, once per build: later reads come
+// from the build's cache (builder/file_cache.cpp).
 bool ReadProjectFile(BuildState& state, const Text& path, Text& text) {
-    if (ReadWholeFile(path, text)) return true;
+    if (CachedReadFile(state.Cache, path, text)) return true;
     AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
     return false;
 }
 
-void OpenBuildOutput(BuildState&, const Text& path, OutputFile& file) {
-    OpenOutputFile(path, file);
+// Opens an output file of the build and tells the cache, which then drops
+// what it read of that file and lists its folder again if it must.
+void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file) {
+    const bool opened = OpenOutputFile(path, file);
+    NoteOutputFile(state.Cache, path, file, opened);
 }
 
 void CloseBuildOutput(BuildState& state, OutputFile& file) {
@@ -106,12 +111,13 @@ void CloseBuildOutput(BuildState& state, OutputFile& file) {
     if (!CloseOutputFile(file)) AddProblem(state.Problems, ProblemCannotWrite(path));
 }
 
-Text FirstPictureMatch(BuildState&, const Text& pathPattern) {
-    return FirstFileMatch(pathPattern);
+// FirstFileMatch and ListFiles, from one listing of each folder per build.
+Text FirstPictureMatch(BuildState& state, const Text& pathPattern) {
+    return CachedFirstMatch(state.Cache, pathPattern);
 }
 
-std::vector<Text> ListPictures(BuildState&, const Text& pathPattern) {
-    return ListFiles(pathPattern);
+std::vector<Text> ListPictures(BuildState& state, const Text& pathPattern) {
+    return CachedMatches(state.Cache, pathPattern);
 }
 
 // A name is refused when it is absolute ("\" or "/" first), begins with a

@@ -1,0 +1,52 @@
+// builder/file_cache.h -- what one build keeps of the folders it lists and
+// the files it reads, so that the img folder is listed once and each
+// template is read once, however many pages there are. Every file the build
+// itself writes or creates is taken in, so that the results stay exactly
+// those of listing and reading afresh each time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "common/platform.h"
+
+// One folder as ListFolder gave it, with an index for prefix lookups.
+struct FolderListing {
+    bool Exists = false;
+    // A file appeared that the listing may not hold: list again before use.
+    bool Stale = false;
+    FileIdentity Identity;
+    std::vector<Text> Names;  // in the order in which the file system lists them
+    // Positions in Names, ascending by name with ASCII letters upper-cased.
+    std::vector<uint32_t> FoldedOrder;
+    // Positions of the names that hold a byte from 0x80 on, with where it
+    // stands: such names are tried against every pattern whose fixed start
+    // reaches that far, whatever the index says.
+    std::vector<std::pair<uint32_t, uint32_t>> HighBytes;
+};
+
+// One file as ReadFileBytes gave it.
+struct CachedFile {
+    Text Bytes;
+    FileIdentity Identity;
+};
+
+struct FileCache {
+    std::map<Text, FolderListing> Listings;  // by folder, as the pattern names it
+    std::map<Text, FileIdentity> Folders;    // the identity of each folder written into
+    std::map<Text, CachedFile> Files;        // by path, as the build names it
+    size_t FileBytes = 0;
+};
+
+// Reads the whole file, from the cache when it was read before in this
+// build. False, with the text unchanged, when the file cannot be opened.
+bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes);
+// Takes in a file that the build has just tried to open for writing: when
+// it was opened the cache drops what it read of that file; and a listing of its folder that may
+// lack its name is listed again before its next use.
+void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, bool opened);
+// FirstFileMatch and ListFiles, answered from one listing per folder.
+Text CachedFirstMatch(FileCache& cache, const Text& pathPattern);
+std::vector<Text> CachedMatches(FileCache& cache, const Text& pathPattern);
