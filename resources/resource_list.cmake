@@ -11,6 +11,8 @@ set(PAGLOOM_RESOURCES
   "BTN2|BITMAP|btn2.bmp"
   "BTN3|BITMAP|btn3.bmp"
   "AICO|ICON|app.ico"
+  "WANCHOR|RCDATA|jquery_anchor.js"
+  "WZIPPNG|RCDATA|zip.png"
 )
 
 set(PAGLOOM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,7 @@
 // scaffold/new_project.cpp -- the new-project command: asks where the new
-// site script goes, then lays out the project folder with the sample script
-// and the default templates from the program's resources.
+// site script goes, then lays out the project folder with the sample script,
+// the default templates and the files they refer to, from the program's
+// resources.
 #include <vector>
 
 #include "common/problems.h"
@@ -34,6 +35,15 @@ std::vector<ProjectFile> DefaultFiles(const Text& folder, const Text& base) {
     };
 }
 
+// The files that the default templates refer to: the pages' script for
+// in-page links and the download block's picture.
+std::vector<ProjectFile> SupportFiles(const Text& folder) {
+    return {
+        {folder + "jquery.anchor.js", "WANCHOR"},
+        {folder + "img\\zip.png", "WZIPPNG"},
+    };
+}
+
 // Asks before the defaults replace files that exist; true to go on.
 bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
     Text existing;
@@ -53,6 +63,14 @@ void MakeProjectFolder(const Text& path, ProblemList& problems) {
 
 void WriteFromResource(const Text& path, const char* resource, ProblemList& problems) {
     RemoveFile(path);
+    if (!ExtractResource(resource, path)) {
+        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+    }
+}
+
+// A user's own copy is kept: the file is written only when it is absent.
+void WriteFromResourceWhenAbsent(const Text& path, const char* resource, ProblemList& problems) {
+    if (PathExists(path)) return;
     if (!ExtractResource(resource, path)) {
         AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
     }
@@ -84,6 +102,8 @@ bool NewProject(WindowHandle owner) {
     MakeProjectFolder(folder + "zip", problems);
     for (const ProjectFile& file : files)
         WriteFromResource(file.Path, file.Resource, problems);
+    for (const ProjectFile& file : SupportFiles(folder))
+        WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
 
     const Text message = "Project \"" + base + "\" created in\r" + folder + ProblemReport(problems);
     const unsigned icon = HasProblems(problems) ? MessageIconWarning : MessageIconInformation;

@@ -37,8 +37,10 @@ TEST(Resources, TextLayouts) {
         {"WSCRIPT", 846, "# END OF SCRIPT\r\n"},
         {"WHEADER", 942, "Direct download</a>"},
         {"WFOOTER", 647, "</body>\r\n</html>"},
-        {"WDONDOL", 767, "</table>\r\n\t\t</p>"},
+        {"WDONDOL", 788, "</table>\r\n\t\t</p>"},
         {"WHELP", 16581, "}\r\n\0"s},
+        {"WANCHOR", 5528, "}(window.jQuery, window, document));\r\n"},
+        {"WZIPPNG", 2619, "IEND\xae\x42\x60\x82"s},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -50,6 +52,19 @@ TEST(Resources, TextLayouts) {
     Text help;
     ASSERT_TRUE(LoadEmbeddedResource("WHELP", help));
     EXPECT_EQ(help.substr(0, 6), "{\\rtf1");
+    // The download block's first paragraph is the target of the header's
+    // "Direct download" button; the archive address is quoted.
+    Text download;
+    ASSERT_TRUE(LoadEmbeddedResource("WDONDOL", download));
+    EXPECT_EQ(download.substr(0, 38), "\t\t<p id=donate PAGEID><strong>PAGENAME");
+    EXPECT_EQ(CountOccurrences(download, "href=\"PAGEZIP\""), 2);
+    EXPECT_EQ(CountOccurrences(download, "href=PAGEZIP"), 0);
+    Text anchor;
+    ASSERT_TRUE(LoadEmbeddedResource("WANCHOR", anchor));
+    EXPECT_NE(Find(1, anchor, "\"a.anchorLink\""), 0);
+    Text zip;
+    ASSERT_TRUE(LoadEmbeddedResource("WZIPPNG", zip));
+    EXPECT_EQ(zip.substr(0, 8), "\x89PNG\r\n\x1a\n"s);
 }
 
 // The pictures as the resource compiler takes them: the bitmap after its
@@ -150,7 +165,10 @@ TEST(NewProject, LaysOutTheProject) {
         EXPECT_EQ(ReadBytes(folder.Path / (base + ".build.txt")).size(), 846u);
         EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".header.html")).size(), 942u);
         EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".footer.html")).size(), 647u);
-        EXPECT_TRUE(fs::exists(folder.Path / "templates" / (base + ".donate+download.html")));
+        EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".donate+download.html")).size(),
+                  788u);
+        EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js").size(), 5528u);
+        EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png").size(), 2619u);
         EXPECT_TRUE(fs::is_directory(folder.Path / "img"));
         EXPECT_TRUE(fs::is_directory(folder.Path / "zip"));
         EXPECT_FALSE(fs::exists(folder.Path / row.chosen) && std::string(row.chosen) == "demo.txt");
@@ -170,6 +188,9 @@ TEST(NewProject, AsksBeforeReplacing) {
     RunNewProject(chosen);
     WriteBytesTo(folder.Path / "demo.build.txt", "my own script");
     WriteBytesTo(folder.Path / "img" / "keep.png", "picture");
+    // The files the templates refer to are not named in the question.
+    WriteBytesTo(folder.Path / "jquery.anchor.js", "my own script for links");
+    WriteBytesTo(folder.Path / "img" / "zip.png", "my own picture");
     const std::string question = "These files exist and will be replaced by the defaults:\n" +
                                  folder.Text() + "demo.build.txt\n" + folder.Text() +
                                  "templates/demo.header.html\n" + folder.Text() +
@@ -185,6 +206,28 @@ TEST(NewProject, AsksBeforeReplacing) {
               question + "Project \"demo\" created in\n" + folder.Text() + "\n");
     EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt").size(), 846u);
     EXPECT_EQ(ReadBytes(folder.Path / "img" / "keep.png"), "picture");
+    EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js"), "my own script for links");
+    EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png"), "my own picture");
+}
+
+// The files the templates refer to are written only when absent, with no
+// question: a second run on a project that lost one writes it again and
+// keeps the other.
+TEST(NewProject, WritesTheReferredFilesWhenAbsent) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "jquery.anchor.js", "my own script for links");
+    EXPECT_EQ(RunNewProject(folder.Text() + "demo.txt\n"),
+              "Project \"demo\" created in\n" + folder.Text() + "\n");
+    EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js"), "my own script for links");
+    EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png").size(), 2619u);
+
+    fs::remove(folder.Path / "jquery.anchor.js");
+    WriteBytesTo(folder.Path / "img" / "zip.png", "my own picture");
+    RunNewProject(folder.Text() + "demo.txt\ny\n");
+    Text anchor;
+    ASSERT_TRUE(LoadEmbeddedResource("WANCHOR", anchor));
+    EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js"), anchor);
+    EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png"), "my own picture");
 }
 
 TEST(NewProject, ReportsWhatCouldNotBeWritten) {
@@ -206,6 +249,19 @@ TEST(NewProject, ReportsWhatCouldNotBeWritten) {
     EXPECT_FALSE(complete);
     EXPECT_NE(shown.find("\ncannot create folder " + missing + "img\n"), std::string::npos);
     EXPECT_NE(shown.find("\ncannot write " + missing + "demo.build.txt\n"), std::string::npos);
+    EXPECT_NE(shown.find("\ncannot write " + missing + "jquery.anchor.js\ncannot write " + missing +
+                         "img/zip.png\n"),
+              std::string::npos);
+
+    // A file where the img folder must go: the picture cannot be written.
+    TempFolder other;
+    WriteBytesTo(other.Path / "img", "in the way");
+    shown = RunNewProject(other.Text() + "demo.txt\n", &complete);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(shown, "Project \"demo\" created in\n" + other.Text() +
+                         "\n\nProblems:\ncannot create folder " + other.Text() +
+                         "img\ncannot write " + other.Text() + "img/zip.png\n");
+    EXPECT_EQ(ReadBytes(other.Path / "jquery.anchor.js").size(), 5528u);
 }
 
 // A new project builds at once into three pages with the default templates.
