@@ -174,6 +174,13 @@ Text PageLetter(int pageIndex) {
 // True when nothing failed.
 bool BuildScript(const Text& scriptPath, Text& message) {
     BuildState state;
+    return BuildScript(scriptPath, message, state);
+}
+
+// The same, keeping the finished build's state: the page registry and every
+// problem, also those that the message leaves out.
+bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
+    state = BuildState();
     state.ProjectFolder = PathFolder(scriptPath);
     state.BaseName = ScriptBaseName(scriptPath);
     state.LineStarts.assign(1, 0);

@@ -68,6 +68,7 @@ bool NameStaysInProject(TextView name);
 
 // builder/build_site.cpp
 bool BuildScript(const Text& scriptPath, Text& message);
+bool BuildScript(const Text& scriptPath, Text& message, BuildState& finished);
 bool BuildSite(WindowHandle owner);
 Text PageLetter(int pageIndex);
 

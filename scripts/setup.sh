@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
 #   scripts/setup.sh native      compiler, CMake, GoogleTest
+#   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
 set -euo pipefail
 
 packages_for() {
     case "$1" in
         native) echo "g++ cmake make libgtest-dev" ;;
+        fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
     esac
 }

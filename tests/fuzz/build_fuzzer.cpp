@@ -1,0 +1,395 @@
+// A whole build per input: the input is split into a site script and a small
+// project (templates, picture names, included bodies, other files and
+// folders), laid out in a fresh project folder inside a sandbox, and built.
+// After the build the invariants below must hold; a broken one aborts, so
+// the fuzzer keeps the input and the corpus replay fails.
+//
+// Input format: the script comes first; every line that begins with "%%%"
+// starts a section of the project (the line break before it belongs to the
+// marker line):
+//   %%%header  %%%footer  %%%download   the three templates (absent: missing)
+//   %%%include NAME                     templates/NAME with the content
+//   %%%img                              one empty picture file per line, in img/
+//   %%%file NAME                        NAME in the project with the content
+//   %%%folder NAME                      a folder NAME in the project
+//   %%%notemplates                      no templates folder at all
+//   %%%relative  %%%backslash           the script named relative to the
+//                                       current folder, or with "\" separators
+// Names are laid out inside the project only: "\" counts as "/", and empty,
+// "." and ".." components are dropped.
+//
+// Invariants after each build:
+// - nothing outside the project folder was created, changed or removed (the
+//   project lies inside a sandbox of canary files and sibling folders, which
+//   is also the current folder);
+// - no file of the project is left open;
+// - every page the walk started (page1.html up to the number of page lines
+//   met) and index.html exist and end with CR LF, unless a "cannot write"
+//   problem names them;
+// - the message is the completion text, the count of "PAGENAME:" in the
+//   script, then optionally "\r\rProblems:" and at most 20 CR-led problem
+//   lines, each once, then "... and N more" for the rest.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "builder/build_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProjectFile {
+    std::string Name;  // relative to the project, with "/"
+    std::string Bytes;
+};
+
+struct FuzzProject {
+    std::string Script;
+    std::vector<ProjectFile> Files;
+    std::vector<std::string> Folders;
+    bool Templates = true;
+    bool Relative = false;
+    bool Backslash = false;
+};
+
+struct Sandbox {
+    fs::path Base;     // the sandbox, removed at exit
+    fs::path Outer;    // the project's parent and the current folder
+    fs::path Project;  // emptied before every input
+    std::map<std::string, std::string> Snapshot;
+};
+
+constexpr size_t kMaxComponents = 4;
+constexpr size_t kMaxComponentLength = 200;
+constexpr size_t kMaxFiles = 64;
+
+[[noreturn]] void Broken(const std::string& what) {
+    std::fprintf(stderr, "\n*** build invariant broken: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// A name from the input, made safe to lay out: components joined by "/",
+// without empty, "." or ".." ones; empty when nothing is left.
+std::string LayoutName(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::replace(name.begin(), name.end(), '\0', '_');
+    std::string safe;
+    size_t components = 0;
+    size_t start = 0;
+    while (start <= name.size() && components < kMaxComponents) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string component = name.substr(start, std::min(end - start, kMaxComponentLength));
+        start = end + 1;
+        if (component.empty() || component == "." || component == "..") continue;
+        if (!safe.empty()) safe += '/';
+        safe += component;
+        ++components;
+    }
+    return safe;
+}
+
+void AddFile(FuzzProject& project, const std::string& name, const std::string& bytes) {
+    const std::string safe = LayoutName(name);
+    if (!safe.empty() && project.Files.size() < kMaxFiles) project.Files.push_back({safe, bytes});
+}
+
+void AddSection(FuzzProject& project, const std::string& marker, const std::string& content) {
+    const size_t space = marker.find(' ');
+    std::string kind = marker.substr(0, space);
+    const std::string argument =
+        space == std::string::npos ? std::string() : marker.substr(space + 1);
+    if (!kind.empty() && kind.back() == '\r') kind.pop_back();
+    if (kind == "header" || kind == "footer" || kind == "download") {
+        const std::string suffix = kind == "download" ? "donate+download" : kind;
+        AddFile(project, "templates/site." + suffix + ".html", content);
+    } else if (kind == "include") {
+        AddFile(project, "templates/" + argument, content);
+    } else if (kind == "img") {
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t end = content.find('\n', start);
+            if (end == std::string::npos) end = content.size();
+            std::string name = content.substr(start, end - start);
+            if (!name.empty() && name.back() == '\r') name.pop_back();
+            if (!name.empty()) AddFile(project, "img/" + name, std::string());
+            start = end + 1;
+        }
+    } else if (kind == "file") {
+        AddFile(project, argument, content);
+    } else if (kind == "folder") {
+        const std::string safe = LayoutName(argument);
+        if (!safe.empty()) project.Folders.push_back(safe);
+    } else if (kind == "notemplates") {
+        project.Templates = false;
+    } else if (kind == "relative") {
+        project.Relative = true;
+    } else if (kind == "backslash") {
+        project.Backslash = true;
+    }
+}
+
+FuzzProject SplitInput(const std::string& input) {
+    FuzzProject project;
+    std::vector<size_t> markers;  // where each "%%%" stands
+    if (input.compare(0, 3, "%%%") == 0) markers.push_back(0);
+    for (size_t at = input.find("\n%%%"); at != std::string::npos; at = input.find("\n%%%", at + 1))
+        markers.push_back(at + 1);
+    const size_t scriptEnd =
+        markers.empty() ? input.size() : (markers[0] == 0 ? 0 : markers[0] - 1);
+    project.Script = input.substr(0, scriptEnd);
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const size_t lineEnd = input.find('\n', markers[i]);
+        const size_t next = i + 1 < markers.size() ? markers[i + 1] - 1 : input.size();
+        const size_t markerEnd =
+            std::min(lineEnd == std::string::npos ? input.size() : lineEnd, next);
+        const std::string marker = input.substr(markers[i] + 3, markerEnd - markers[i] - 3);
+        const std::string content =
+            markerEnd < next ? input.substr(markerEnd + 1, next - markerEnd - 1) : std::string();
+        AddSection(project, marker, content);
+    }
+    return project;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::error_code ignored;
+    fs::create_directories(path.parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry of the sandbox but the project's contents: its kind, size,
+// time and bytes. A folder's time changes when an entry is made or removed
+// in it, so a file created and removed again is seen too.
+std::map<std::string, std::string> TakeSnapshot(const Sandbox& sandbox) {
+    std::map<std::string, std::string> snapshot;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(sandbox.Base, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) Broken("cannot walk the sandbox: " + error.message());
+        const fs::path& path = it->path();
+        if (path == sandbox.Project) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::file_status status = it->symlink_status();
+        std::string entry = std::to_string(static_cast<int>(status.type()));
+        std::error_code timeError;
+        entry +=
+            " " + std::to_string(fs::last_write_time(path, timeError).time_since_epoch().count());
+        if (status.type() == fs::file_type::regular) {
+            entry += " " + std::to_string(fs::file_size(path, timeError)) + " " + ReadFile(path);
+        }
+        snapshot[path.string()] = entry;
+    }
+    return snapshot;
+}
+
+// True when the process holds a descriptor on a file of the sandbox. (Only
+// these count: the fuzzer and the sanitizers keep descriptors of their own.)
+bool HoldsSandboxFile(const Sandbox& sandbox) {
+    const std::string base = sandbox.Base.string() + "/";
+    std::error_code error;
+    for (auto it = fs::directory_iterator("/proc/self/fd", error); it != fs::directory_iterator();
+         it.increment(error)) {
+        if (error) break;
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(it->path(), linkError).string();
+        if (!linkError && target.compare(0, base.size(), base) == 0) return true;
+    }
+    return false;
+}
+
+// The sandbox: canary files and sibling folders around the project, some
+// named like the files a build writes, so that a write that escapes the
+// project lands on one of them.
+Sandbox& TheSandbox() {
+    static Sandbox sandbox = [] {
+        Sandbox made;
+        std::error_code error;
+        std::random_device seed;
+        for (int attempt = 0; made.Base.empty() && attempt < 100; ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path(error) / ("pagloom-fuzz-" + std::to_string(seed()));
+            if (fs::create_directory(candidate, error)) made.Base = candidate;
+        }
+        if (made.Base.empty()) Broken("cannot make the sandbox");
+        made.Outer = made.Base / "outer";
+        made.Project = made.Outer / "project";
+        WriteFile(made.Base / "canary.txt", "outside the project, two levels up\n");
+        WriteFile(made.Base / "page1.html", "canary\n");
+        WriteFile(made.Base / "escape.html", "canary\n");
+        WriteFile(made.Outer / "canary.txt", "outside the project, one level up\n");
+        WriteFile(made.Outer / "site.build.txt", "PAGENAME:decoy\n");
+        WriteFile(made.Outer / "index.html", "canary\n");
+        WriteFile(made.Outer / "page1.html", "canary\n");
+        WriteFile(made.Outer / "escape.html", "canary\n");
+        WriteFile(made.Outer / "outside.html", "canary\n");
+        WriteFile(made.Outer / "templates" / "site.header.html", "canary\n");
+        WriteFile(made.Outer / "templates" / "outside.html", "canary\n");
+        WriteFile(made.Outer / "sibling" / "keep.txt", "canary\n");
+        WriteFile(made.Outer / "sibling" / "templates" / "body.html", "canary\n");
+        fs::create_directories(made.Outer / "empty-sibling");
+        fs::create_directories(made.Project);
+        fs::current_path(made.Outer, error);
+        if (error) Broken("cannot enter the sandbox: " + error.message());
+        made.Snapshot = TakeSnapshot(made);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::current_path("/", ignored);
+            fs::remove_all(TheSandbox().Base, ignored);
+        });
+        return made;
+    }();
+    return sandbox;
+}
+
+void EmptyProject(const Sandbox& sandbox) {
+    std::error_code error;
+    for (auto it = fs::directory_iterator(sandbox.Project, error); it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(it->path(), ignored);
+    }
+    if (!fs::is_empty(sandbox.Project, error)) Broken("cannot empty the project folder");
+}
+
+void LayOut(const Sandbox& sandbox, const FuzzProject& project) {
+    std::error_code ignored;
+    if (project.Templates) fs::create_directories(sandbox.Project / "templates", ignored);
+    for (const std::string& folder : project.Folders)
+        fs::create_directories(sandbox.Project / folder, ignored);
+    for (const ProjectFile& file : project.Files) {
+        if (!project.Templates && file.Name.compare(0, 10, "templates/") == 0) continue;
+        WriteFile(sandbox.Project / file.Name, file.Bytes);
+    }
+    WriteFile(sandbox.Project / "site.build.txt", project.Script);
+}
+
+size_t CountText(const std::string& text, const std::string& pattern) {
+    size_t count = 0;
+    for (size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + pattern.size()))
+        ++count;
+    return count;
+}
+
+bool BeginsWithText(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The completion text, then the problems as the message shows them.
+void CheckMessage(const std::string& scriptPath, const std::string& script, const Text& message,
+                  bool complete, const BuildState& state) {
+    const std::vector<Text>& problems = state.Problems.Lines;
+    const bool unreadable =
+        std::find(problems.begin(), problems.end(), ProblemCannotReadScript()) != problems.end();
+    const size_t counted = unreadable ? 0 : CountText(script, "PAGENAME:");
+    const std::string head =
+        scriptPath + "\r\rGenerated " + std::to_string(counted) + " webpages + index";
+    if (!BeginsWithText(message, head)) Broken("message does not begin with: " + head);
+    if (complete != problems.empty()) Broken("the result disagrees with the problem list");
+    const std::string rest = message.substr(head.size());
+    if (problems.empty()) {
+        if (!rest.empty()) Broken("text after the completion message without problems");
+        return;
+    }
+    if (!BeginsWithText(rest, "\r\rProblems:"))
+        Broken("no \"Problems:\" after the completion text");
+    std::vector<std::string> shown;
+    size_t at = std::string("\r\rProblems:").size();
+    while (at < rest.size()) {
+        if (rest[at] != '\r') Broken("a problem line that does not begin with CR");
+        const size_t end = std::min(rest.find('\r', at + 1), rest.size());
+        shown.push_back(rest.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    const size_t listed = std::min<size_t>(problems.size(), 20);
+    const size_t expectedLines = listed + (problems.size() > 20 ? 1 : 0);
+    if (shown.size() != expectedLines) Broken("wrong number of problem lines");
+    std::set<std::string> distinct;
+    for (size_t i = 0; i < listed; ++i) {
+        if (shown[i] != problems[i]) Broken("problem line differs from the list: " + shown[i]);
+        if (!distinct.insert(shown[i]).second) Broken("problem listed twice: " + shown[i]);
+        const bool known = shown[i] == "cannot read the script" ||
+                           BeginsWithText(shown[i], "cannot read ") ||
+                           BeginsWithText(shown[i], "cannot write ");
+        if (!known) Broken("unknown problem: " + shown[i]);
+    }
+    for (const Text& problem : problems) {
+        if (problem.find('\r') != Text::npos) Broken("a problem holds a CR");
+    }
+    if (problems.size() > 20 &&
+        shown.back() != "... and " + std::to_string(problems.size() - 20) + " more") {
+        Broken("wrong closing line: " + shown.back());
+    }
+}
+
+bool CannotWrite(const BuildState& state, const Text& path) {
+    const Text line = ProblemCannotWrite(PlatformPathText(path));
+    return std::find(state.Problems.Lines.begin(), state.Problems.Lines.end(), line) !=
+           state.Problems.Lines.end();
+}
+
+void CheckOutput(const Sandbox& sandbox, const BuildState& state, const std::string& name) {
+    if (CannotWrite(state, state.ProjectFolder + name)) return;
+    const fs::path path = sandbox.Project / name;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) Broken(name + " missing and not reported");
+    const std::string bytes = ReadFile(path);
+    if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) {
+        Broken(name + " does not end with CR LF and is not reported");
+    }
+}
+
+void CheckPages(const Sandbox& sandbox, const std::string& script, const BuildState& state) {
+    const size_t started = state.PageName.size();
+    if (static_cast<long long>(started) != state.CurrentPage + 1) Broken("registry out of step");
+    if (started > CountText(script, "PAGENAME:")) Broken("more pages started than counted");
+    for (size_t page = 1; page <= started; ++page)
+        CheckOutput(sandbox, state, "page" + std::to_string(page) + ".html");
+    CheckOutput(sandbox, state, "index.html");
+}
+
+void BuildOne(const std::string& input) {
+    Sandbox& sandbox = TheSandbox();
+    const FuzzProject project = SplitInput(input);
+    EmptyProject(sandbox);
+    LayOut(sandbox, project);
+    std::string scriptPath = project.Relative ? std::string("project/site.build.txt")
+                                              : (sandbox.Project / "site.build.txt").string();
+    if (project.Backslash) std::replace(scriptPath.begin(), scriptPath.end(), '/', '\\');
+
+    SiteName.clear();
+    Text message;
+    BuildState state;
+    const bool complete = BuildScript(scriptPath, message, state);
+
+    CheckMessage(scriptPath, project.Script, message, complete, state);
+    CheckPages(sandbox, project.Script, state);
+    if (TakeSnapshot(sandbox) != sandbox.Snapshot) Broken("something outside the project changed");
+    if (HoldsSandboxFile(sandbox)) Broken("a file of the project was left open");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    BuildOne(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
