@@ -121,7 +121,7 @@ void SetSiteDescription(BuildState& state, TextView line) {
 
 // Dispatches one trimmed line; gives the index of the next line to walk.
 size_t DispatchLine(BuildState& state, size_t index) {
-    const Text line = Trim(LineAt(state, index));
+    const TextView line = TrimView(LineAt(state, index));
     switch (KindOfLine(line)) {
         case LineKind::Website:
             SiteName = RemoveAll(line, "WEBSITE:");

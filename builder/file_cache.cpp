@@ -71,23 +71,34 @@ TextView FixedStart(TextView pattern) {
 
 // Splits a path pattern at its last "\" or "/": the folder keeps that
 // separator (empty for the current folder), the pattern is what follows.
-void SplitPathPattern(const Text& pathPattern, Text& folder, Text& pattern) {
+void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern) {
     const size_t last = pathPattern.find_last_of("\\/");
-    if (last == Text::npos) {
-        folder.clear();
-        pattern = pathPattern;
-        return;
-    }
-    folder = pathPattern.substr(0, last + 1);
-    pattern = pathPattern.substr(last + 1);
+    const size_t cut = last == TextView::npos ? 0 : last + 1;
+    folder = pathPattern.substr(0, cut);
+    pattern = pathPattern.substr(cut);
+}
+
+constexpr size_t kKeyBytes = 8;
+
+// The first 8 bytes of the text upper-cased, as one big-endian number; the
+// bytes beyond its end count as `pad`.
+uint64_t FoldedKey(TextView text, unsigned char pad) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < kKeyBytes; ++i)
+        key = (key << 8) | (i < text.size() ? FoldedByte(text[i]) : pad);
+    return key;
+}
+
+TextView After(TextView text, size_t count) {
+    return count < text.size() ? text.substr(count) : TextView();
 }
 
 void IndexListing(FolderListing& listing) {
     const std::vector<Text>& names = listing.Names;
-    listing.FoldedOrder.resize(names.size());
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(names.size());
     listing.HighBytes.clear();
     for (uint32_t i = 0; i < names.size(); ++i) {
-        listing.FoldedOrder[i] = i;
+        keyed[i] = {FoldedKey(names[i], 0), i};
         for (size_t k = 0; k < names[i].size(); ++k) {
             if (static_cast<unsigned char>(names[i][k]) >= 0x80) {
                 listing.HighBytes.emplace_back(i, static_cast<uint32_t>(k));
@@ -95,25 +106,38 @@ void IndexListing(FolderListing& listing) {
             }
         }
     }
-    std::sort(listing.FoldedOrder.begin(), listing.FoldedOrder.end(),
-              [&names](uint32_t a, uint32_t b) {
-                  const int order = CompareFolded(names[a], names[b], Text::npos);
-                  return order != 0 ? order < 0 : a < b;
-              });
+    // Names cannot hold a zero byte, so the key's padding sorts a name
+    // before every longer name that begins with it.
+    // A listing in byte order is mostly in this order already (letter case
+    // and the bytes between "Z" and "a" aside): checking costs one pass.
+    auto before = [&names](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const int order = CompareFolded(After(names[a.second], kKeyBytes),
+                                        After(names[b.second], kKeyBytes), Text::npos);
+        return order != 0 ? order < 0 : a.second < b.second;
+    };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+        std::sort(keyed.begin(), keyed.end(), before);
+    listing.FoldedOrder.resize(keyed.size());
+    listing.FoldedKeys.resize(keyed.size());
+    for (size_t j = 0; j < keyed.size(); ++j) {
+        listing.FoldedKeys[j] = keyed[j].first;
+        listing.FoldedOrder[j] = keyed[j].second;
+    }
 }
 
-void ListInto(const Text& folder, FolderListing& listing) {
+void ListInto(TextView folder, FolderListing& listing) {
     listing = FolderListing();
-    listing.Exists = ListFolder(folder, listing.Names, &listing.Identity);
+    listing.Exists = ListFolder(Text(folder), listing.Names, &listing.Identity);
     if (!listing.Exists) listing.Names.clear();
     IndexListing(listing);
 }
 
 // The folder's listing, made or made again when needed.
-FolderListing& ListingOf(FileCache& cache, const Text& folder) {
+FolderListing& ListingOf(FileCache& cache, TextView folder) {
     auto found = cache.Listings.find(folder);
     if (found == cache.Listings.end()) {
-        found = cache.Listings.emplace(folder, FolderListing()).first;
+        found = cache.Listings.emplace(Text(folder), FolderListing()).first;
         ListInto(folder, found->second);
     } else if (found->second.Stale) {
         ListInto(folder, found->second);
@@ -121,30 +145,41 @@ FolderListing& ListingOf(FileCache& cache, const Text& folder) {
     return found->second;
 }
 
-// The positions in Names of every name that begins with the fixed start,
-// letter case aside, and of every name that holds a byte from 0x80 within
-// the fixed start's length.
-std::vector<uint32_t> Candidates(const FolderListing& listing, TextView start) {
+// Calls visit with the position in Names of every name that begins with
+// the fixed start, letter case aside, and of every name that holds a byte
+// from 0x80 within the fixed start's length. The keys narrow the range to
+// the names that share the start's first 8 bytes; the bytes after them, for
+// a longer start, narrow it further.
+template <typename Visit>
+void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit) {
     const std::vector<Text>& names = listing.Names;
-    const auto& order = listing.FoldedOrder;
-    const auto first = std::partition_point(order.begin(), order.end(), [&](uint32_t i) {
-        return CompareFolded(names[i], start, start.size()) < 0;
-    });
-    const auto last = std::partition_point(first, order.end(), [&](uint32_t i) {
-        return CompareFolded(names[i], start, start.size()) == 0;
-    });
-    std::vector<uint32_t> candidates(first, last);
-    for (const auto& [position, at] : listing.HighBytes) {
-        if (at < start.size()) candidates.push_back(position);
+    const std::vector<uint64_t>& keys = listing.FoldedKeys;
+    const auto order = listing.FoldedOrder.begin();
+    auto first =
+        order + (std::lower_bound(keys.begin(), keys.end(), FoldedKey(start, 0)) - keys.begin());
+    auto last = order + (std::upper_bound(keys.begin() + (first - order), keys.end(),
+                                          FoldedKey(start, 0xFF)) -
+                         keys.begin());
+    if (start.size() > kKeyBytes) {
+        const TextView rest = start.substr(kKeyBytes);
+        auto compareRest = [&](uint32_t i) {
+            return CompareFolded(After(names[i], kKeyBytes), rest, rest.size());
+        };
+        first = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) < 0; });
+        last = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) == 0; });
     }
-    return candidates;
+    for (auto at = first; at != last; ++at)
+        visit(*at);
+    for (const auto& [position, at] : listing.HighBytes) {
+        if (at < start.size()) visit(position);
+    }
 }
 
 bool HoldsName(const FolderListing& listing, TextView name) {
-    for (const uint32_t i : Candidates(listing, FixedStart(name))) {
-        if (listing.Names[i] == name) return true;
-    }
-    return false;
+    bool held = false;
+    ForEachCandidate(listing, FixedStart(name),
+                     [&](uint32_t i) { held = held || listing.Names[i] == name; });
+    return held;
 }
 
 FileIdentity FolderOf(FileCache& cache, const Text& folder) {
@@ -209,27 +244,26 @@ void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, 
 }
 
 Text CachedFirstMatch(FileCache& cache, const Text& pathPattern) {
-    Text folder;
-    Text pattern;
+    TextView folder;
+    TextView pattern;
     SplitPathPattern(pathPattern, folder, pattern);
     const FolderListing& listing = ListingOf(cache, folder);
-    const std::vector<uint32_t> candidates = Candidates(listing, FixedStart(pattern));
     uint32_t first = UINT32_MAX;
-    for (const uint32_t i : candidates) {
+    ForEachCandidate(listing, FixedStart(pattern), [&](uint32_t i) {
         if (i < first && MatchesPattern(listing.Names[i], pattern)) first = i;
-    }
+    });
     return first == UINT32_MAX ? Text() : listing.Names[first];
 }
 
 std::vector<Text> CachedMatches(FileCache& cache, const Text& pathPattern) {
-    Text folder;
-    Text pattern;
+    TextView folder;
+    TextView pattern;
     SplitPathPattern(pathPattern, folder, pattern);
     const FolderListing& listing = ListingOf(cache, folder);
     std::vector<Text> matches;
-    for (const uint32_t i : Candidates(listing, FixedStart(pattern))) {
+    ForEachCandidate(listing, FixedStart(pattern), [&](uint32_t i) {
         if (MatchesPattern(listing.Names[i], pattern)) matches.push_back(listing.Names[i]);
-    }
+    });
     std::sort(matches.begin(), matches.end());
     return matches;
 }

@@ -19,8 +19,12 @@ struct FolderListing {
     bool Stale = false;
     FileIdentity Identity;
     std::vector<Text> Names;  // in the order in which the file system lists them
-    // Positions in Names, ascending by name with ASCII letters upper-cased.
+    // Positions in Names, ascending by name with ASCII letters upper-cased,
+    // and for each the first 8 bytes of that upper-cased name (0 after its
+    // end) as one big-endian number, so that most of a lookup compares
+    // numbers held side by side.
     std::vector<uint32_t> FoldedOrder;
+    std::vector<uint64_t> FoldedKeys;
     // Positions of the names that hold a byte from 0x80 on, with where it
     // stands: such names are tried against every pattern whose fixed start
     // reaches that far, whatever the index says.
@@ -34,9 +38,9 @@ struct CachedFile {
 };
 
 struct FileCache {
-    std::map<Text, FolderListing> Listings;  // by folder, as the pattern names it
-    std::map<Text, FileIdentity> Folders;    // the identity of each folder written into
-    std::map<Text, CachedFile> Files;        // by path, as the build names it
+    std::map<Text, FolderListing, std::less<>> Listings;  // by folder, as the pattern names it
+    std::map<Text, FileIdentity> Folders;  // the identity of each folder written into
+    std::map<Text, CachedFile> Files;      // by path, as the build names it
     size_t FileBytes = 0;
 };
 

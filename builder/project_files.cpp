@@ -13,19 +13,38 @@ Text WithBackslashes(Text path) {
 }
 
 // Turns every line break into one zero byte in place, in a single pass: a
-// CR LF pair is one break, a lone LF or CR is one break each.
+// CR LF pair is one break, a lone LF or CR is one break each. The text is
+// searched for line ends with the library's byte search, so that a long
+// script costs little more than copying it.
 void SplitLineBreaks(Text& text) {
+    const size_t size = text.size();
     size_t out = 0;
-    for (size_t in = 0; in < text.size(); ++in) {
-        const char c = text[in];
-        if (c == '\r') {
-            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+    auto keep = [&](size_t from, size_t to) {
+        if (out != from) std::copy(text.begin() + from, text.begin() + to, text.begin() + out);
+        out += to - from;
+    };
+    size_t in = 0;
+    while (in < size) {
+        size_t lf = text.find('\n', in);
+        const bool hasLf = lf != Text::npos;
+        if (!hasLf) lf = size;
+        bool pair = false;  // the LF ends a CR LF pair, whose break is written
+        for (size_t at = in;;) {
+            const size_t cr = TextView(text).substr(at, lf - at).find('\r');
+            if (cr == TextView::npos) {
+                keep(at, lf);
+                break;
+            }
+            keep(at, at + cr);
             text[out++] = '\0';
-        } else if (c == '\n') {
-            text[out++] = '\0';
-        } else {
-            text[out++] = c;
+            at += cr + 1;
+            if (at == lf && hasLf) {
+                pair = true;
+                break;
+            }
         }
+        if (hasLf && !pair) text[out++] = '\0';
+        in = hasLf ? lf + 1 : size;
     }
     text.resize(out);
 }
@@ -66,13 +85,14 @@ bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
     Text content;
     if (!ReadWholeFile(std::move(path), content)) return false;
     SplitLineBreaks(content);
-    const size_t breaks = static_cast<size_t>(std::count(content.begin(), content.end(), '\0'));
+    size_t breaks = 0;
+    for (size_t at = content.find('\0'); at != Text::npos; at = content.find('\0', at + 1))
+        ++breaks;
     std::vector<size_t> starts;
     starts.reserve(breaks + 1);
     starts.push_back(0);
-    for (size_t i = 0; i < content.size(); ++i) {
-        if (content[i] == '\0') starts.push_back(i + 1);
-    }
+    for (size_t at = content.find('\0'); at != Text::npos; at = content.find('\0', at + 1))
+        starts.push_back(at + 1);
     text = std::move(content);
     lineStarts = std::move(starts);
     return true;

@@ -17,9 +17,14 @@ void FlushPending(OutputFile& file) {
 
 }  // namespace
 
+// The record's gathering buffer is kept, emptied, so that a page file that
+// is opened again and again (the build's PageFile) grows it only once.
 bool OpenOutputFile(const Text& path, OutputFile& file) {
     if (file.CountsOpen) CloseOutputFile(file);
+    Text pending = std::move(file.Pending);
+    pending.clear();
     file = OutputFile();
+    file.Pending = std::move(pending);
     file.Path = path;
     file.CountsOpen = true;
     if (!PlatformOpenOutput(path, file)) {
@@ -49,6 +54,6 @@ bool CloseOutputFile(OutputFile& file) {
     const bool complete = !file.Failed;
     file.CountsOpen = false;
     file.Handle = -1;
-    file.Pending = Text();
+    file.Pending.clear();
     return complete;
 }

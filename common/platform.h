@@ -34,6 +34,8 @@ struct OutputFile {
     Text Pending;
     long long Written = 0;
     FileIdentity Identity;
+    long long LengthAtOpen = 0;  // what the file held when it was opened
+    bool Regular = false;        // a regular file, not a device or a pipe
 };
 
 // Opens for writing only, unshared, created when missing; the file ends up

@@ -138,8 +138,10 @@ Text Repeat(int n, char character) {
     return n > 0 ? Text(static_cast<size_t>(n), character) : Text();
 }
 
+// Find from 1 gives 1 exactly when a non-empty text starts with the
+// pattern: only the start is compared, the rest of the text is not searched.
 bool BeginsWith(TextView text, TextView pattern) {
-    return Find(1, text, pattern) == 1;
+    return !text.empty() && text.substr(0, pattern.size()) == pattern;
 }
 
 bool Contains(TextView text, TextView pattern) {
