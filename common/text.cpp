@@ -2,6 +2,68 @@
 // over its input, so that long scripts and templates cost linear time.
 #include "common/text.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Patterns up to this length are searched with the library's find (at most
+// this many byte comparisons per text byte). Longer ones, which come from
+// the script (page names, titles, bubble texts), are searched with
+// Knuth-Morris-Pratt: the library's search compares the whole pattern at
+// every candidate position, which makes a long name in a long repetitive
+// paragraph cost length times length.
+constexpr size_t kShortPattern = 32;
+
+struct TextSearcher {
+    TextView Pattern;
+    std::vector<size_t> Border;  // longest proper border of each prefix; long patterns only
+};
+
+TextSearcher MakeSearcher(TextView pattern) {
+    TextSearcher searcher{pattern, {}};
+    if (pattern.size() <= kShortPattern) return searcher;
+    searcher.Border.assign(pattern.size(), 0);
+    size_t k = 0;
+    for (size_t i = 1; i < pattern.size(); ++i) {
+        while (k > 0 && pattern[i] != pattern[k])
+            k = searcher.Border[k - 1];
+        if (pattern[i] == pattern[k]) ++k;
+        searcher.Border[i] = k;
+    }
+    return searcher;
+}
+
+// The first occurrence beginning at or after from, or npos.
+size_t SearchFrom(const TextSearcher& searcher, TextView text, size_t from) {
+    const TextView pattern = searcher.Pattern;
+    if (pattern.size() <= kShortPattern) return text.find(pattern, from);
+    size_t k = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        while (k > 0 && text[i] != pattern[k])
+            k = searcher.Border[k - 1];
+        if (text[i] == pattern[k]) ++k;
+        if (k == pattern.size()) return i + 1 - pattern.size();
+    }
+    return TextView::npos;
+}
+
+size_t SearchFrom(TextView text, TextView pattern, size_t from) {
+    return SearchFrom(MakeSearcher(pattern), text, from);
+}
+
+// The last occurrence beginning at or before lastBegin, or npos.
+size_t SearchBackFrom(TextView text, TextView pattern, size_t lastBegin) {
+    if (pattern.size() <= kShortPattern) return text.rfind(pattern, lastBegin);
+    const size_t end = std::min(text.size(), lastBegin + pattern.size());
+    const Text reversedText(text.rend() - static_cast<std::ptrdiff_t>(end), text.rend());
+    const Text reversedPattern(pattern.rbegin(), pattern.rend());
+    const size_t hit = SearchFrom(reversedText, reversedPattern, 0);
+    return hit == TextView::npos ? hit : end - hit - pattern.size();
+}
+
+}  // namespace
+
 // Position of the pattern in the text, or 0. A positive start looks forward
 // for the first occurrence beginning at or after it (0 beyond the text); a
 // negative start looks backward for the last occurrence ending at or before
@@ -13,13 +75,13 @@ int Find(int start, TextView text, TextView pattern) {
     const long long length = static_cast<long long>(text.size());
     if (start > 0) {
         if (start > length) return 0;
-        const size_t hit = text.find(pattern, static_cast<size_t>(start - 1));
+        const size_t hit = SearchFrom(text, pattern, static_cast<size_t>(start - 1));
         return hit == TextView::npos ? 0 : static_cast<int>(hit + 1);
     }
     const long long lastEnd = length + start + 1;  // 1-based position of the last byte allowed
     const long long lastBegin = lastEnd - static_cast<long long>(pattern.size()) + 1;
     if (lastBegin < 1) return 0;
-    const size_t hit = text.rfind(pattern, static_cast<size_t>(lastBegin - 1));
+    const size_t hit = SearchBackFrom(text, pattern, static_cast<size_t>(lastBegin - 1));
     return hit == TextView::npos ? 0 : static_cast<int>(hit + 1);
 }
 
@@ -40,14 +102,15 @@ Text ReplaceAll(TextView text, TextView pattern, TextView replacement) {
     if (pattern.empty()) return Text(text);
     Text result;
     size_t from = 0;
-    size_t hit = text.find(pattern);
+    const TextSearcher searcher = MakeSearcher(pattern);
+    size_t hit = SearchFrom(searcher, text, 0);
     if (hit == TextView::npos) return Text(text);
     result.reserve(text.size());
     while (hit != TextView::npos) {
         result.append(text.substr(from, hit - from));
         result.append(replacement);
         from = hit + pattern.size();
-        hit = text.find(pattern, from);
+        hit = SearchFrom(searcher, text, from);
     }
     result.append(text.substr(from));
     return result;
@@ -89,13 +152,14 @@ Text Right(TextView text, int count) {
 Text ParseField(TextView text, TextView delimiter, int n) {
     if (n < 1) return Text();
     if (delimiter.empty()) return n == 1 ? Text(text) : Text();
+    const TextSearcher searcher = MakeSearcher(delimiter);
     size_t from = 0;
     for (int field = 1; field < n; ++field) {
-        const size_t hit = text.find(delimiter, from);
+        const size_t hit = SearchFrom(searcher, text, from);
         if (hit == TextView::npos) return Text();
         from = hit + delimiter.size();
     }
-    const size_t end = text.find(delimiter, from);
+    const size_t end = SearchFrom(searcher, text, from);
     return Text(text.substr(from, end == TextView::npos ? TextView::npos : end - from));
 }
 
@@ -117,8 +181,9 @@ Text Trim(TextView text) {
 int CountOccurrences(TextView text, TextView pattern) {
     if (pattern.empty() || text.empty()) return 0;
     int count = 0;
-    for (size_t hit = text.find(pattern); hit != TextView::npos;
-         hit = text.find(pattern, hit + pattern.size())) {
+    const TextSearcher searcher = MakeSearcher(pattern);
+    for (size_t hit = SearchFrom(searcher, text, 0); hit != TextView::npos;
+         hit = SearchFrom(searcher, text, hit + pattern.size())) {
         ++count;
     }
     return count;
