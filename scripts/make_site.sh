@@ -8,10 +8,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-my-site}"
 
-"$root/scripts/setup.sh" native
-cmake --preset native -S "$root" >/dev/null
-cmake --build --preset native >/dev/null
-pagloom="$root/build/native/pagloom"
+if [ -n "${PAGLOOM_PROGRAM:-}" ]; then
+    # A program built elsewhere, such as the one the browser test checks.
+    pagloom="$PAGLOOM_PROGRAM"
+else
+    "$root/scripts/setup.sh" native
+    cmake --preset native -S "$root" >/dev/null
+    cmake --build --preset native >/dev/null
+    pagloom="$root/build/native/pagloom"
+fi
 
 mkdir -p "$target"
 target="$(cd "$target" && pwd)"

@@ -4,10 +4,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh native fuzz
+scripts/setup.sh native fuzz browser
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+# The example site in Chromium at a phone's size, used as a visitor would.
+tests/browser/run.sh build/native/pagloom
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset sanitize >/dev/null

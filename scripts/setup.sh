@@ -2,12 +2,14 @@
 # Installs the Debian packages that the given groups need, when missing.
 #   scripts/setup.sh native      compiler, CMake, GoogleTest
 #   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
+#   scripts/setup.sh browser     Chromium, Node.js and npm for the browser test
 set -euo pipefail
 
 packages_for() {
     case "$1" in
         native) echo "g++ cmake make libgtest-dev" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
+        browser) echo "chromium nodejs npm" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
     esac
 }
@@ -15,6 +17,8 @@ packages_for() {
 wanted=()
 for group in "$@"; do
     for package in $(packages_for "$group"); do
+        # A Node.js package that brings its own npm conflicts with Debian's.
+        [ "$package" = npm ] && command -v npm >/dev/null 2>&1 && continue
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             wanted+=("$package")
     done

@@ -1,0 +1,132 @@
+// tests/browser/support.mjs -- what the browser test needs around the
+// browser: the local web server, the framework files answered from local
+// copies, finding Chromium, and the list of checks with their results.
+import fs from 'node:fs';
+import http from 'node:http';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+
+const kContentTypes = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.png': 'image/png',
+    '.jpg': 'image/jpeg',
+    '.gif': 'image/gif',
+    '.zip': 'application/zip',
+};
+
+// A transparent 1 x 1 GIF: the answer for the pictures that the framework's
+// stylesheet or the download template take from other hosts.
+const kBlankGif = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
+
+// Serves the files below each mount point (URL prefix -> folder) on
+// 127.0.0.1 at a free port. Only files are served: a folder, a missing file
+// or a name that leaves its folder is a 404, so a page that points at a
+// picture nobody put there shows up as a failed request.
+export function startServer(mounts) {
+    const server = http.createServer((request, response) => {
+        const url = new URL(request.url, 'http://127.0.0.1');
+        const pathname = decodeURIComponent(url.pathname);
+        for (const [prefix, folder] of Object.entries(mounts)) {
+            if (!pathname.startsWith(prefix)) continue;
+            const file = path.resolve(folder, '.' + pathname.slice(prefix.length - 1));
+            if (!file.startsWith(path.resolve(folder) + path.sep)) break;
+            let stat = null;
+            try {
+                stat = fs.statSync(file);
+            } catch {
+                break;
+            }
+            if (!stat.isFile()) break;
+            const type =
+                kContentTypes[path.extname(file).toLowerCase()] || 'application/octet-stream';
+            response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
+            response.end(fs.readFileSync(file));
+            return;
+        }
+        response.writeHead(404, {'Content-Type': 'text/plain'});
+        response.end('not found');
+    });
+    return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', () => resolve(server));
+    });
+}
+
+// The framework files that the pages name, answered from the npm packages:
+// jQuery 1.8.2 as the pages ask, and jQuery Mobile 1.4.3 in place of 1.2.0,
+// which no registry has. Gives the body and type for an address, or null.
+export function frameworkFile(address) {
+    const jquery = path.dirname(require.resolve('jquery/package.json'));
+    const mobile = path.dirname(require.resolve('jquery-mobile-dist/package.json'));
+    const files = {
+        'https://code.jquery.com/jquery-1.8.2.min.js': path.join(jquery, 'tmp', 'jquery.js'),
+        'https://code.jquery.com/mobile/1.2.0/jquery.mobile-1.2.0.min.js':
+            path.join(mobile, 'jquery.mobile-1.4.3.min.js'),
+        'https://code.jquery.com/mobile/1.2.0/jquery.mobile-1.2.0.min.css':
+            path.join(mobile, 'jquery.mobile-1.4.3.min.css'),
+    };
+    const file = files[address];
+    if (file) {
+        return {body: fs.readFileSync(file), contentType: kContentTypes[path.extname(file)]};
+    }
+    // The package leaves out the stylesheet's pictures; the loading spinner
+    // is the only one that Chromium, which shows the SVG icons, can ask for.
+    if (address === 'https://code.jquery.com/mobile/1.2.0/images/ajax-loader.gif') {
+        return {body: kBlankGif, contentType: 'image/gif'};
+    }
+    return null;
+}
+
+// The donation paragraph's tracking pixel on the payment service's host.
+export function standInPicture(address) {
+    if (address === 'https://www.paypalobjects.com/en_US/i/scr/pixel.gif') {
+        return {body: kBlankGif, contentType: 'image/gif'};
+    }
+    return null;
+}
+
+// The chromium on PATH (Debian's package); Playwright's own browser
+// download is not used.
+export function findChromium() {
+    for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+        for (const name of ['chromium', 'chromium-browser']) {
+            const candidate = path.join(folder, name);
+            try {
+                fs.accessSync(candidate, fs.constants.X_OK);
+                return candidate;
+            } catch {
+                // not in this folder
+            }
+        }
+    }
+    return null;
+}
+
+// The checks, each a named step. A step that throws, or whose expectation
+// fails, is reported and the run goes on with the next one.
+export function createChecks() {
+    const results = [];
+    return {
+        async step(name, body) {
+            try {
+                await body();
+                results.push({name, ok: true});
+                console.log(`ok      ${name}`);
+            } catch (error) {
+                results.push({name, ok: false});
+                const text = String(error && error.message ? error.message : error);
+                console.log(`FAILED  ${name}\n        ${text.split('\n').join('\n        ')}`);
+            }
+        },
+        passed() { return results.filter((r) => r.ok).length; },
+        failed() { return results.filter((r) => !r.ok).length; },
+    };
+}
+
+export function expect(condition, message) {
+    if (!condition) throw new Error(message);
+}
