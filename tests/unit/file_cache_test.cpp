@@ -1,0 +1,213 @@
+// The build's cache of listings and reads gives the answers of listing and
+// reading afresh: lookups against FirstFileMatch and ListFiles over awkward
+// names, files the build creates after a listing, files it overwrites after
+// a read, and a page whose write fails under the cut-free close.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "builder/build_state.h"
+#include "support/temp_project.h"
+
+namespace {
+
+// Names that sort differently with and without letter case, that share
+// their first 8 bytes or are shorter than 8, that hold bytes from 0x80, and
+// that carry no extension.
+const char* const kNames[] = {
+    "App1_logo.png",
+    "app1_logo.PNG",
+    "App1_logo",
+    "App10_logo.png",
+    "App1a_logo.png",
+    "App1__logo.png",
+    "App1_logo.png.gz",
+    "App1_screenshot1.png",
+    "App1_screenshot10.png",
+    "App1_screenshot2.png",
+    "APP1_SCREENSHOT3.PNG",
+    "App1_img1.png",
+    "App1_img_notes.txt",
+    "a",
+    "A.png",
+    "ab",
+    "Z_logo.png",
+    "[_logo.png",
+    "^_logo.png",
+    "_screenshot.png",
+    " spaced_logo.png",
+    "caf\xc3\xa9_logo.png",
+    "CAF\xc3\x89_logo.png",
+    "\xff_logo.png",
+    "site.png",
+    "site",
+    "site.build.txt",
+    "longname1234567_img1.png",
+    "longname1234567_img2.png",
+    "longname12345678_img1.png",
+};
+
+const char* const kPatterns[] = {
+    "App1_logo.*",
+    "app1_LOGO.*",
+    "App10_logo.*",
+    "App1_screenshot*.*",
+    "App1_img*.*",
+    "App1*.*",
+    "*_logo.*",
+    "?pp1_logo.*",
+    "App?_logo.*",
+    "a.*",
+    "A*",
+    "ab",
+    "Z_logo.*",
+    "[_logo.*",
+    "_screenshot*.*",
+    " spaced_logo.*",
+    "caf\xc3\xa9_logo.*",
+    "CAF\xc3\xa9_LOGO.*",
+    "\xff_logo.*",
+    "site.*",
+    "longname1234567_img*.*",
+    "LONGNAME12345678_img*.*",
+    "longname123*.*",
+    "*",
+    "*.*",
+    "missing_logo.*",
+    "",
+};
+
+void WriteNames(const TempFolder& folder) {
+    for (const char* name : kNames)
+        WriteBytesTo(folder.Path / "img" / name, "x");
+    WriteBytesTo(folder.Path / "img" / ".App1_logo.png", "hidden");
+    fs::create_directories(folder.Path / "img" / "App1_logo.dir");
+}
+
+TEST(FileCache, LookupsMatchListingAfresh) {
+    TempFolder folder;
+    WriteNames(folder);
+    FileCache cache;
+    for (const char* pattern : kPatterns) {
+        const Text path = folder.Text() + "img" + NativeSeparator() + pattern;
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(CachedFirstMatch(cache, path), FirstFileMatch(path));
+        EXPECT_EQ(CachedMatches(cache, path), ListFiles(path));
+    }
+    EXPECT_EQ(cache.Listings.size(), 1u);
+}
+
+TEST(FileCache, MissingFolderListsNothing) {
+    TempFolder folder;
+    FileCache cache;
+    const Text path = folder.Text() + "img" + NativeSeparator() + "x_logo.*";
+    EXPECT_EQ(CachedFirstMatch(cache, path), "");
+    EXPECT_TRUE(CachedMatches(cache, path).empty());
+}
+
+// A file the build writes into a listed folder, also under another text for
+// that folder, takes its place among the names.
+TEST(FileCache, FileWrittenAfterTheListingIsFound) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "img" / "App1_logo.png", "x");
+    FileCache cache;
+    const Text img = folder.Text() + "img" + NativeSeparator();
+    EXPECT_EQ(CachedFirstMatch(cache, img + "App1_logo.*"), "App1_logo.png");
+
+    const Text written = img + "." + NativeSeparator() + "App1_logo.html";
+    OutputFile file;
+    const bool opened = OpenOutputFile(written, file);
+    NoteOutputFile(cache, written, file, opened);
+    WriteLine(file, "redirect");
+    EXPECT_TRUE(CloseOutputFile(file));
+    EXPECT_EQ(CachedFirstMatch(cache, img + "App1_logo.*"), "App1_logo.html");
+    EXPECT_EQ(CachedMatches(cache, img + "App1_logo.*"),
+              (std::vector<Text>{"App1_logo.html", "App1_logo.png"}));
+}
+
+// A template missing from an existing folder is created empty by the read;
+// a listing of that folder then holds it.
+TEST(FileCache, FileCreatedByAReadIsFound) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "other.html", "x");
+    FileCache cache;
+    const Text templates = folder.Text() + "templates" + NativeSeparator();
+    EXPECT_EQ(CachedFirstMatch(cache, templates + "site.*"), "");
+    Text bytes = "unchanged";
+    EXPECT_TRUE(CachedReadFile(cache, templates + "site.header.html", bytes));
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(CachedFirstMatch(cache, templates + "site.*"), "site.header.html");
+}
+
+// A file the build opens for writing is read afresh afterwards, also when
+// the write names it with another text; while it is held open it cannot be
+// read, and that failure is not kept.
+TEST(FileCache, FileWrittenAfterAReadIsReadAgain) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "old");
+    FileCache cache;
+    const Text sep = NativeSeparator();
+    const Text path = folder.Text() + "templates" + sep + "site.footer.html";
+    Text bytes;
+    EXPECT_TRUE(CachedReadFile(cache, path, bytes));
+    EXPECT_EQ(bytes, "old");
+
+    const Text other = folder.Text() + "templates" + sep + "." + sep + "site.footer.html";
+    OutputFile file;
+    const bool opened = OpenOutputFile(other, file);
+    ASSERT_TRUE(opened);
+    NoteOutputFile(cache, other, file, opened);
+    bytes = "kept";
+    EXPECT_FALSE(CachedReadFile(cache, path, bytes));
+    EXPECT_EQ(bytes, "kept");
+    WriteBytes(file, "new");
+    EXPECT_TRUE(CloseOutputFile(file));
+    EXPECT_TRUE(CachedReadFile(cache, path, bytes));
+    EXPECT_EQ(bytes, "new");
+}
+
+// A page rebuilt shorter loses its old tail, and one rebuilt with the same
+// length keeps exactly the new bytes.
+TEST(FileCache, RebuiltPagesHoldExactlyTheNewBytes) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "PAGENAME");
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:ab\r\n#\r\n");
+    WriteBytesTo(folder.Path / "page1.html", "an old page, much longer than the new one\r\n");
+    Text message;
+    BuildScript(folder.Text() + "site.build.txt", message);
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "ab\r\n\r\n");
+    WriteBytesTo(folder.Path / "page1.html", "xy\r\nzz");
+    BuildScript(folder.Text() + "site.build.txt", message);
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "ab\r\n\r\n");
+}
+
+#ifndef _WIN32
+// Under a file-size limit the large pages cannot be written: each is a
+// "cannot write" problem and is left empty, never looking complete, whether
+// it is new (page1.html) or held an old page (page2.html); the small index
+// is written whole.
+TEST(FileCache, PageWhoseWriteFailsIsEmptyAndReported) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", Text(64 * 1024, 'h'));
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "");
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:a\r\n#\r\nPAGENAME:b\r\n#\r\n");
+    WriteBytesTo(folder.Path / "page2.html", "an old page that must not survive\r\n");
+    WriteBytesTo(folder.Path / "index.html", Text(100, 'i'));
+    const Text command = "cd '" + folder.Path.string() +
+                         "' && sh -c 'trap \"\" XFSZ; ulimit -f 16; exec \"$0\" site.build.txt' '" +
+                         PAGLOOM_EXE + "' </dev/null >message.out 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "");
+    EXPECT_EQ(ReadBytes(folder.Path / "page2.html"), "");
+    const Text out = ReadBytes(folder.Path / "message.out");
+    EXPECT_NE(out.find("Problems:\ncannot write page1.html\ncannot write page2.html\n"), Text::npos)
+        << out;
+    EXPECT_EQ(out.find("index.html"), Text::npos) << out;
+    const Text index = ReadBytes(folder.Path / "index.html");
+    EXPECT_EQ(index.substr(0, 2), "\r\n");  // the header holds no CR LF: nothing of it is kept
+    EXPECT_EQ(index.substr(index.size() - 4), "\r\n\r\n");
+}
+#endif
+
+}  // namespace
