@@ -117,3 +117,9 @@ void OpenWithSystemViewer(const Text& path);
 
 // The bytes of an embedded raw-data resource, looked up by its name.
 bool LoadEmbeddedResource(const Text& name, Text& bytes);
+
+#ifdef _WIN32
+// A UTF-16 text from the system (the command line) as a program text,
+// converted with the system code page.
+Text TextFromWide(const std::wstring& wide);
+#endif

@@ -1,3 +1,500 @@
 // common/platform_win32.cpp -- the platform layer on Windows.
+//
+// - Every path and name crosses to the system as UTF-16, converted from and
+//   to the program's texts with the system code page (CP_ACP); paths are
+//   handed over as they are, backslashes and all.
+// - Files are opened with CreateFileW and shared with nobody (share mode 0):
+//   a file the program holds open cannot be opened again, by it or by
+//   anyone else, until it is closed.
+// - Folders are listed with FindFirstFileW/FindNextFileW, which also do the
+//   wildcard matching; folders, hidden and system files and the entries "."
+//   and ".." are left out. FirstFileMatch keeps the file system's order,
+//   ListFiles sorts by byte value.
+// - Message boxes are MessageBoxA, the file dialogs the common dialogs.
 #ifdef _WIN32
+
+#include <windows.h>
+// After windows.h:
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/platform.h"
+
+namespace {
+
+constexpr DWORD kDialogNameCharacters = 32768;
+constexpr size_t kPathExistsCharacters = 255;
+constexpr DWORD kModulePathCharacters = 260;
+constexpr size_t kResourceNameField = 40;  // 39 characters and a zero byte
+constexpr DWORD kLargestWrite = 1u << 30;
+
+std::wstring WinWideFromText(const Text& text) {
+    if (text.empty()) return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), count);
+    return wide;
+}
+
+Text WinTextFromWide(const wchar_t* wide, size_t length) {
+    if (length == 0) return Text();
+    const int wideLength = static_cast<int>(length);
+    const int count =
+        WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return Text();
+    Text text(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
+    return text;
+}
+
+Text WinTextFromWide(const wchar_t* wide) {
+    return WinTextFromWide(wide, wcslen(wide));
+}
+
+HANDLE WinHandleOf(const OutputFile& file) {
+    return reinterpret_cast<HANDLE>(file.Handle);
+}
+
+FileIdentity WinIdentity(HANDLE handle) {
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        identity.Volume = info.dwVolumeSerialNumber;
+        identity.Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        identity.Known = true;
+    }
+    return identity;
+}
+
+bool WinWriteAll(HANDLE handle, const char* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(count - done, kLargestWrite));
+        DWORD put = 0;
+        if (!WriteFile(handle, bytes + done, piece, &put, nullptr) || put == 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+// Cuts the file at its current position.
+bool WinCutAt(HANDLE handle, LONG position) {
+    return SetFilePointer(handle, position, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           SetEndOfFile(handle);
+}
+
+// An entry that a pattern may give: not a folder, not hidden, not a system
+// file, and neither "." nor "..".
+bool WinIsListedFile(const WIN32_FIND_DATAW& entry) {
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if ((entry.dwFileAttributes & kLeftOut) != 0) return false;
+    return wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0;
+}
+
+// Lists what FindFirstFileW gives for the pattern, in the file system's
+// order; with firstOnly, stops at the first listed file. False when the
+// pattern's folder does not exist or nothing matches at all.
+bool WinFindFiles(const Text& pathPattern, bool firstOnly, std::vector<Text>& names) {
+    const std::wstring pattern = WinWideFromText(pathPattern);
+    if (pattern.empty()) return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (!WinIsListedFile(entry)) continue;
+        names.push_back(WinTextFromWide(entry.cFileName));
+        if (firstOnly) break;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return true;
+}
+
+bool WinHasWildcard(const std::wstring& path) {
+    return path.find_first_of(L"*?") != std::wstring::npos;
+}
+
+// Wildcard match of upper-cased names with one backtracking point per "*":
+// linear in the name for each star, never exponential.
+bool WinWildcardMatch(std::wstring_view name, std::wstring_view pattern) {
+    size_t n = 0;
+    size_t p = 0;
+    size_t starP = std::wstring_view::npos;
+    size_t starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::wstring_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// Upper-cased by the system's case table, as the file system compares names.
+std::wstring WinUpperWide(TextView text) {
+    std::wstring wide = WinWideFromText(Text(text));
+    if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return wide;
+}
+
+// The folder part of a folder path as FindFirstFileW wants it before "*".
+std::wstring WinFolderPattern(const Text& folder) {
+    std::wstring pattern = WinWideFromText(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
+        pattern.back() != L':') {
+        pattern += L'\\';
+    }
+    return pattern + L"*";
+}
+
+// Moves an Explorer-style file dialog, once it is set up, to the owner's
+// top-left corner plus the offsets (screen coordinates when there is no
+// owner), without resizing it, and brings it to the foreground. The hook
+// window is the dialog's child; the offsets come in lCustData.
+UINT_PTR CALLBACK WinPlaceDialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_NOTIFY) return 0;
+    const OFNOTIFYW* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    if (notify->hdr.code != CDN_INITDONE) return 0;
+    const POINT* offsets = reinterpret_cast<const POINT*>(notify->lpOFN->lCustData);
+    POINT corner = {0, 0};
+    RECT ownerRect;
+    if (notify->lpOFN->hwndOwner != nullptr &&
+        GetWindowRect(notify->lpOFN->hwndOwner, &ownerRect)) {
+        corner = {ownerRect.left, ownerRect.top};
+    }
+    HWND dialog = GetParent(hook);
+    SetWindowPos(dialog, nullptr, corner.x + offsets->x, corner.y + offsets->y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(dialog);
+    return 0;
+}
+
+// The filter as the dialogs take it: name, zero, pattern, zero for each
+// pair, and one more zero at the end.
+std::wstring WinDialogFilter(const std::vector<DialogFilter>& filter) {
+    std::wstring pairs;
+    for (const DialogFilter& entry : filter) {
+        pairs += WinWideFromText(entry.Name);
+        pairs += L'\0';
+        pairs += WinWideFromText(entry.Pattern);
+        pairs += L'\0';
+    }
+    pairs += L'\0';
+    return pairs;
+}
+
+Text WinFileDialog(const FileDialogRequest& request, bool save) {
+    std::wstring name = WinWideFromText(request.InitialName);
+    name.resize(kDialogNameCharacters - 1);
+    name.push_back(L'\0');
+    const std::wstring filter = WinDialogFilter(request.Filter);
+    const std::wstring folder =
+        WinWideFromText(request.InitialFolder.empty() ? CurrentFolder() : request.InitialFolder);
+    const std::wstring title = WinWideFromText(request.Title);
+    const std::wstring extension = WinWideFromText(request.DefaultExtension);
+    POINT offsets = {request.OffsetX, request.OffsetY};
+
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = static_cast<HWND>(request.Owner);
+    dialog.lpstrFilter = request.Filter.empty() ? nullptr : filter.c_str();
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = kDialogNameCharacters;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags =
+        request.Flags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    dialog.lpfnHook = WinPlaceDialogHook;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&offsets);
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen) return Text();
+    return WinTextFromWide(name.c_str());
+}
+
+}  // namespace
+
+Text TextFromWide(const std::wstring& wide) {
+    return WinTextFromWide(wide.data(), wide.size());
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.Known && b.Known && a.Volume == b.Volume && a.Index == b.Index;
+}
+
+// Opens for writing only, unshared, created when missing (OPEN_ALWAYS), and
+// cuts the file to zero length at once. A second open of a file that is
+// held, by this program or another, is refused by the system and leaves the
+// file as it is.
+bool PlatformOpenOutput(const Text& path, OutputFile& file) {
+    file.Path = path;
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty()) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    WinCutAt(handle, 0);
+    file.Handle = reinterpret_cast<intptr_t>(handle);
+    file.Identity = WinIdentity(handle);
+    file.Written = 0;
+    return true;
+}
+
+bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
+    if (file.Handle == -1) return false;
+    if (!WinWriteAll(WinHandleOf(file), bytes, count)) return false;
+    file.Written += static_cast<long long>(count);
+    return true;
+}
+
+// The file was cut when it was opened and holds the bytes written; one
+// whose write failed is cut to nothing, so that it never looks complete.
+bool PlatformCloseOutput(OutputFile& file) {
+    if (file.Handle == -1) return false;
+    HANDLE handle = WinHandleOf(file);
+    bool ok = true;
+    if (file.Failed && !WinCutAt(handle, 0)) ok = false;
+    if (!CloseHandle(handle)) ok = false;
+    file.Handle = -1;
+    return ok && !file.Failed;
+}
+
+// Opens the file for raw reading, sharing it with nobody, creating it empty
+// when it is missing (GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS); when
+// read+write access is refused (a read-only file), tries once more with
+// read access only. A folder cannot be opened this way. On failure the
+// caller's text is left as it was.
+bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty()) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = false;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle, &high);
+    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
+        const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
+        Text content(static_cast<size_t>(size), '\0');
+        size_t done = 0;
+        ok = true;
+        while (done < content.size()) {
+            const DWORD piece =
+                static_cast<DWORD>(std::min<size_t>(content.size() - done, kLargestWrite));
+            DWORD got = 0;
+            if (!ReadFile(handle, content.data() + done, piece, &got, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            done += got;
+        }
+        if (ok) {
+            content.resize(done);
+            bytes = std::move(content);
+            if (identity != nullptr) *identity = WinIdentity(handle);
+        }
+    }
+    CloseHandle(handle);
+    return ok;
+}
+
+// Opens for reading and writing, unshared, created when missing, and makes
+// the bytes the file's whole content. False when the file cannot be opened
+// or written.
+bool WriteWholeFile(const Text& path, const Text& bytes) {
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty()) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = WinWriteAll(handle, bytes.data(), bytes.size());
+    if (!ok || !SetEndOfFile(handle)) {
+        WinCutAt(handle, 0);
+        ok = false;
+    }
+    if (!CloseHandle(handle)) ok = false;
+    return ok;
+}
+
+// True when GetFileAttributesW reports the path: a file or folder of that
+// name exists. A path holding "*" or "?" is never queried, and only its
+// first 255 characters are looked at.
+bool PathExists(const Text& path) {
+    std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty() || WinHasWildcard(widePath)) return false;
+    if (widePath.size() > kPathExistsCharacters) widePath.resize(kPathExistsCharacters);
+    return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The file system's own matching, for a name that has been listed: "*" any
+// run, "?" one character, letter case ignored by the system's case table,
+// and a final ".*" also matching a name without an extension.
+bool MatchesPattern(TextView name, TextView pattern) {
+    const std::wstring upperName = WinUpperWide(name);
+    const std::wstring upperPattern = WinUpperWide(pattern);
+    if (WinWildcardMatch(upperName, upperPattern)) return true;
+    const std::wstring_view view = upperPattern;
+    if (view.size() >= 2 && view.substr(view.size() - 2) == L".*") {
+        return WinWildcardMatch(upperName, view.substr(0, view.size() - 2));
+    }
+    return false;
+}
+
+// The first listed file that FindFirstFileW/FindNextFileW give for the
+// pattern, in the file system's order; empty text when there is none.
+Text FirstFileMatch(const Text& pathPattern) {
+    std::vector<Text> names;
+    if (!WinFindFiles(pathPattern, true, names) || names.empty()) return Text();
+    return names.front();
+}
+
+// Every listed file for the pattern, sorted ascending by byte value.
+std::vector<Text> ListFiles(const Text& pathPattern) {
+    std::vector<Text> names;
+    WinFindFiles(pathPattern, false, names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The listed files of a folder, in the file system's order.
+bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
+    FileIdentity folderIdentity;
+    if (!FolderIdentity(folder, folderIdentity)) return false;
+    if (identity != nullptr) *identity = folderIdentity;
+    names.clear();
+    const std::wstring pattern = WinFolderPattern(folder);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return true;  // a root folder may list nothing
+    do {
+        if (WinIsListedFile(entry)) names.push_back(WinTextFromWide(entry.cFileName));
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return true;
+}
+
+// An empty folder text is the current folder.
+bool FolderIdentity(const Text& folder, FileIdentity& identity) {
+    const std::wstring wideFolder = folder.empty() ? std::wstring(L".") : WinWideFromText(folder);
+    if (wideFolder.empty() || WinHasWildcard(wideFolder)) return false;
+    HANDLE handle =
+        CreateFileW(wideFolder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool isFolder = GetFileInformationByHandle(handle, &info) &&
+                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder) identity = WinIdentity(handle);
+    CloseHandle(handle);
+    return isFolder;
+}
+
+// CreateDirectoryW; true also when the name is a folder already.
+bool MakeFolder(const Text& path) {
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty()) return false;
+    if (CreateDirectoryW(widePath.c_str(), nullptr)) return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// DeleteFileW, never on a folder, a hidden or a system file.
+bool RemoveFile(const Text& path) {
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    constexpr DWORD kNeverDeleted =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNeverDeleted) != 0) return false;
+    return DeleteFileW(widePath.c_str()) != 0;
+}
+
+// Upper-casing by the rules of the system's code page (CharUpperBuffA),
+// zero bytes included.
+Text UpperCase(const Text& text) {
+    Text upper = text;
+    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
+// The folder of the running executable with its trailing backslash; at most
+// 260 characters of the executable's path are used.
+Text ExeFolder() {
+    wchar_t buffer[kModulePathCharacters + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, kModulePathCharacters);
+    if (length == 0) return Text();
+    const std::wstring_view path(buffer, std::min(length, kModulePathCharacters));
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring_view::npos ? Text() : WinTextFromWide(buffer, slash + 1);
+}
+
+// The current folder as GetCurrentDirectoryW reports it.
+Text CurrentFolder() {
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return Text();
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed) return Text();
+    return WinTextFromWide(buffer.data(), length);
+}
+
+Text PlatformPathText(const Text& path) {
+    return path;
+}
+
+int ShowMessage(WindowHandle owner, const Text& text, unsigned flags) {
+    return MessageBoxA(static_cast<HWND>(owner), text.c_str(), "pagloom", flags);
+}
+
+Text OpenFileDialog(const FileDialogRequest& request) {
+    return WinFileDialog(request, false);
+}
+
+Text SaveFileDialog(const FileDialogRequest& request) {
+    return WinFileDialog(request, true);
+}
+
+// Hands the document to the shell's "open" verb; does not wait.
+void OpenWithSystemViewer(const Text& path) {
+    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+// FindResourceA on the executable's own module with the name copied into a
+// 40-byte zero-terminated field, so at most its first 39 characters take
+// part. RT_RCDATA is spelt out because the headers give it as a wide name.
+bool LoadEmbeddedResource(const Text& name, Text& bytes) {
+    char field[kResourceNameField] = {};
+    name.copy(field, kResourceNameField - 1);
+    HRSRC found = FindResourceA(nullptr, field, MAKEINTRESOURCEA(10));
+    if (found == nullptr) return false;
+    const DWORD size = SizeofResource(nullptr, found);
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    if (loaded == nullptr) return false;
+    const void* data = LockResource(loaded);
+    if (data == nullptr && size != 0) return false;
+    bytes.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
 #endif  // _WIN32

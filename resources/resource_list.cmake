@@ -16,6 +16,12 @@ set(PAGLOOM_RESOURCES
 )
 
 set(PAGLOOM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(PAGLOOM_RESOURCE_FILES "")
+foreach(entry IN LISTS PAGLOOM_RESOURCES)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 2 file)
+  list(APPEND PAGLOOM_RESOURCE_FILES ${PAGLOOM_RESOURCE_DIR}/${file})
+endforeach()
 
 function(pagloom_embed_resources target output)
   set(inputs "")
@@ -34,4 +40,24 @@ function(pagloom_embed_resources target output)
     COMMENT "Embedding resources"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
+endfunction()
+
+# Writes the Windows build's resource script: every resource by its string
+# name, language English (United States), 1033. The raw-data resources keep
+# every byte of their files; windres stores a bitmap without its file header
+# and an icon file as an icon group AICO whose images are RT_ICON 1 to 4.
+function(pagloom_write_resource_script output)
+  set(script "// Generated from resources/resource_list.cmake. Do not edit.\n")
+  string(APPEND script "LANGUAGE 9, 1\n\n")
+  foreach(entry IN LISTS PAGLOOM_RESOURCES)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 type)
+    list(GET fields 2 file)
+    string(APPEND script "${name} ${type} \"${PAGLOOM_RESOURCE_DIR}/${file}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${output} CONTENT "${script}" @ONLY)
+  # Source properties belong to one directory: a directory that compiles the
+  # script as well sets OBJECT_DEPENDS to PAGLOOM_RESOURCE_FILES itself.
+  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${PAGLOOM_RESOURCE_FILES}")
 endfunction()

@@ -11,6 +11,10 @@ enum class RunOutcome { Completed = 0, Problems = 1, UsageShown = 2 };
 // Takes the command-line tail: an empty one opens the window; otherwise the
 // trimmed tail is the script path, which must exist.
 RunOutcome RunProgram(const Text& commandTail);
+// The command-line tail of a command line as the system gives it
+// (GetCommandLineW): the program's own path and the spaces behind it
+// skipped.
+std::wstring CommandTailOf(const std::wstring& commandLine);
 Text UsageMessage(const Text& scriptPath);
 
 // Builds and runs the main window until it is closed; gives its end value.

@@ -70,6 +70,9 @@ TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
     const bool complete = BuildScript(work.Text() + ScriptName(caseDir), message);
 
     const std::string wanted = ExpectedMessage(caseDir, work.Text());
+    // Windows names paths in problems as they were given, so a "/" written
+    // in the script stays; the expected texts have "\" there.
+    if (NativeSeparator() != "/") std::replace(message.begin(), message.end(), '/', '\\');
     EXPECT_EQ(message, wanted) << DescribeDifference("message", wanted, message);
     EXPECT_EQ(complete, wanted.find("\r\rProblems:") == std::string::npos);
     const std::map<std::string, std::string> actual = ReadTree(work.Path);

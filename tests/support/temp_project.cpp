@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::string Visible(const std::string& bytes) {
@@ -29,6 +33,26 @@ std::string Visible(const std::string& bytes) {
         }
     }
     return shown;
+}
+
+// The file a path names, when its narrow parts are program texts. On
+// Windows std::filesystem takes narrow text as Latin-1, while the program
+// converts with the system code page: the two differ in the bytes 0x80 to
+// 0x9F (0x82 is U+201A in code page 1252, U+0082 in Latin-1), so those are
+// converted again here.
+fs::path OnDisk(const fs::path& path) {
+#ifdef _WIN32
+    std::wstring wide = path.wstring();
+    for (wchar_t& c : wide) {
+        if (c < 0x80 || c > 0x9F) continue;
+        const char byte = static_cast<char>(c);
+        wchar_t converted = 0;
+        if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &converted, 1) == 1) c = converted;
+    }
+    return fs::path(wide);
+#else
+    return path;
+#endif
 }
 
 }  // namespace
@@ -61,13 +85,14 @@ std::string NativeSeparator() {
 }
 
 std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(OnDisk(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-void WriteBytesTo(const fs::path& path, const std::string& bytes) {
+void WriteBytesTo(const fs::path& name, const std::string& bytes) {
+    const fs::path path = OnDisk(name);
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

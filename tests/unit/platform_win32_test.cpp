@@ -1,0 +1,276 @@
+// The Windows side only: the resources compiled into pagloom.exe, files held
+// unshared, letter case in names, hidden and system files, and wildcard
+// matching that agrees with the file system's own.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "builder/build_state.h"
+#include "common/output_file.h"
+#include "common/platform.h"
+#include "support/temp_project.h"
+
+namespace {
+
+const fs::path kResources = PAGLOOM_RESOURCES_DIR;
+
+void MakeFile(const fs::path& path, const std::string& bytes = "x") {
+    HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path.string();
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void SetAttributes(const fs::path& path, DWORD attributes) {
+    ASSERT_TRUE(SetFileAttributesW(path.wstring().c_str(), attributes)) << path.string();
+}
+
+// The resources of pagloom.exe itself, in language 1033, by type and name.
+TEST(Win32Resources, PagloomExeCarriesThemAll) {
+    HMODULE exe = LoadLibraryExW(fs::path(PAGLOOM_EXE).wstring().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr) << PAGLOOM_EXE;
+    const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    ASSERT_EQ(english, 1033);
+    auto sizeOf = [&](LPCWSTR type, LPCWSTR name) -> long long {
+        HRSRC found = FindResourceExW(exe, type, name, english);
+        return found == nullptr ? -1 : static_cast<long long>(SizeofResource(exe, found));
+    };
+    const struct {
+        LPCWSTR type;
+        LPCWSTR name;
+        long long size;
+    } rows[] = {
+        {RT_RCDATA, L"WSCRIPT",
+         static_cast<long long>(fs::file_size(kResources / "sample_script.txt"))},
+        {RT_RCDATA, L"WHEADER", static_cast<long long>(fs::file_size(kResources / "header.html"))},
+        {RT_RCDATA, L"WFOOTER", static_cast<long long>(fs::file_size(kResources / "footer.html"))},
+        {RT_RCDATA, L"WDONDOL",
+         static_cast<long long>(fs::file_size(kResources / "donate_download.html"))},
+        {RT_RCDATA, L"WHELP", 16581},
+        {RT_BITMAP, L"BTN1", 43048},
+        {RT_BITMAP, L"BTN2", 43048},
+        {RT_BITMAP, L"BTN3", 43560},
+        {RT_GROUP_ICON, L"AICO", 62},
+        {RT_ICON, MAKEINTRESOURCEW(1), 1128},
+        {RT_ICON, MAKEINTRESOURCEW(2), 4264},
+        {RT_ICON, MAKEINTRESOURCEW(3), 9640},
+        {RT_ICON, MAKEINTRESOURCEW(4), 16936},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(IS_INTRESOURCE(row.name)
+                         ? std::to_string(reinterpret_cast<uintptr_t>(row.name))
+                         : fs::path(row.name).string());
+        EXPECT_EQ(sizeOf(row.type, row.name), row.size);
+    }
+    // The icon group lists its four images as RT_ICON 1 to 4, 16 to 64 pixels.
+    HRSRC group = FindResourceExW(exe, RT_GROUP_ICON, L"AICO", english);
+    ASSERT_NE(group, nullptr);
+    const auto* directory =
+        static_cast<const unsigned char*>(LockResource(LoadResource(exe, group)));
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory[4], 4);  // image count
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* entry = directory + 6 + 14 * i;
+        EXPECT_EQ(entry[0], 16 * (i + 1)) << i;             // width
+        EXPECT_EQ(entry[12] | entry[13] << 8, i + 1) << i;  // image id
+    }
+    FreeLibrary(exe);
+}
+
+// While the build holds a page open, no other open reaches it: not another
+// name of it (letter case differs), not a reader sharing everything.
+TEST(Win32Files, HeldPageCannotBeReopened) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "head");
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "foot");
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:One\r\nGHOST:PAGE1.HTML\r\n#\r\n");
+    Text message;
+    SiteName.clear();
+    EXPECT_FALSE(BuildScript(folder.Text() + "site.build.txt", message));
+    EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 1 webpages + index" +
+                           "\r\rProblems:\rcannot write " + folder.Text() + "PAGE1.HTML");
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "head\r\nfoot\r\n");
+
+    OutputFile page;
+    ASSERT_TRUE(OpenOutputFile(folder.Text() + "page2.html", page));
+    HANDLE reader = CreateFileW((folder.Path / "PAGE2.html").wstring().c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    const DWORD refusal = GetLastError();
+    EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(refusal, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    Text bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(folder.Text() + "Page2.HTML", bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_TRUE(CloseOutputFile(page));
+}
+
+// A file another program holds unshared cannot be read, written or deleted.
+TEST(Win32Files, FileHeldByAnotherProgram) {
+    TempFolder folder;
+    MakeFile(folder.Path / "site.header.html", "held");
+    HANDLE other = CreateFileW((folder.Path / "site.header.html").wstring().c_str(), GENERIC_READ,
+                               0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    Text bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(folder.Text() + "site.header.html", bytes));
+    EXPECT_EQ(bytes, "kept");
+    OutputFile file;
+    EXPECT_FALSE(OpenOutputFile(folder.Text() + "site.header.html", file));
+    EXPECT_FALSE(CloseOutputFile(file));
+    EXPECT_FALSE(RemoveFile(folder.Text() + "site.header.html"));
+    CloseHandle(other);
+    EXPECT_EQ(ReadBytes(folder.Path / "site.header.html"), "held");
+}
+
+// A read-only file is read (through the read-only retry where read+write
+// access is refused). As the tests run as root, Wine would let a read-only
+// page be written; an unwritable page is a folder in the whole builds.
+TEST(Win32Files, ReadOnlyFileIsRead) {
+    TempFolder folder;
+    MakeFile(folder.Path / "site.footer.html", "footer");
+    SetAttributes(folder.Path / "site.footer.html", FILE_ATTRIBUTE_READONLY);
+    Text bytes;
+    EXPECT_TRUE(ReadFileBytes(folder.Text() + "site.footer.html", bytes));
+    EXPECT_EQ(bytes, "footer");
+    SetAttributes(folder.Path / "site.footer.html", FILE_ATTRIBUTE_NORMAL);
+}
+
+// Names are found whatever the letter case of the name on disk: folders,
+// templates and pictures.
+TEST(Win32Files, LetterCaseOfNames) {
+    TempFolder folder;
+    fs::create_directories(folder.Path / "IMG");
+    fs::create_directories(folder.Path / "TEMPLATES");
+    MakeFile(folder.Path / "IMG" / "mysoft1_LOGO.PNG");
+    MakeFile(folder.Path / "IMG" / "MYSOFT1_Img2.png");
+    MakeFile(folder.Path / "IMG" / "mysoft1_img1.PNG");
+    MakeFile(folder.Path / "TEMPLATES" / "SITE.HEADER.HTML", "<img src=PAGEICON>");
+    MakeFile(folder.Path / "TEMPLATES" / "Site.Footer.Html", "PAGENEXT");
+    EXPECT_EQ(FirstFileMatch(folder.Text() + "img\\MySoft1_logo.*"), "mysoft1_LOGO.PNG");
+    EXPECT_EQ(ListFiles(folder.Text() + "img\\MySoft1_img*.*"),
+              (std::vector<Text>{"MYSOFT1_Img2.png", "mysoft1_img1.PNG"}));
+
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:MySoft1\r\nINLINEIMAGE\r\n#\r\n");
+    Text message;
+    SiteName.clear();
+    EXPECT_TRUE(BuildScript(folder.Text() + "site.build.txt", message));
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"),
+              "<img src=\"img/mysoft1_LOGO.PNG\">\r\n"
+              "<img src=\"img/MYSOFT1_Img2.png\" alt=\"\">\r\n"
+              "<img src=\"img/mysoft1_img1.PNG\" alt=\"\">\r\n"
+              "\"page1.html\"\r\n");
+}
+
+// Hidden and system files, like folders, are in no listing and never
+// deleted.
+TEST(Win32Files, HiddenAndSystemFilesLeftAlone) {
+    TempFolder folder;
+    fs::create_directories(folder.Path / "img" / "a_img4.png");
+    for (const char* name : {"a_img1.png", "a_img2.png", "a_img3.png", "a_img5.png"})
+        MakeFile(folder.Path / "img" / name);
+    SetAttributes(folder.Path / "img" / "a_img2.png", FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes(folder.Path / "img" / "a_img3.png", FILE_ATTRIBUTE_SYSTEM);
+    const Text img = folder.Text() + "img\\";
+    EXPECT_EQ(ListFiles(img + "a_img*.*"), (std::vector<Text>{"a_img1.png", "a_img5.png"}));
+    for (const char* pattern : {"a_img2.*", "a_img3.*", "a_img4.*"})
+        EXPECT_EQ(FirstFileMatch(img + pattern), "") << pattern;
+    std::vector<Text> names;
+    ASSERT_TRUE(ListFolder(img, names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<Text>{"a_img1.png", "a_img5.png"}));
+
+    EXPECT_FALSE(RemoveFile(img + "a_img2.png"));
+    EXPECT_FALSE(RemoveFile(img + "a_img3.png"));
+    EXPECT_FALSE(RemoveFile(img + "a_img4.png"));
+    EXPECT_TRUE(RemoveFile(img + "a_img1.png"));
+    EXPECT_TRUE(fs::exists(folder.Path / "img" / "a_img2.png"));
+    EXPECT_TRUE(fs::exists(folder.Path / "img" / "a_img3.png"));
+    EXPECT_TRUE(fs::exists(folder.Path / "img" / "a_img4.png"));
+    EXPECT_FALSE(fs::exists(folder.Path / "img" / "a_img1.png"));
+    SetAttributes(folder.Path / "img" / "a_img2.png", FILE_ATTRIBUTE_NORMAL);
+    SetAttributes(folder.Path / "img" / "a_img3.png", FILE_ATTRIBUTE_NORMAL);
+}
+
+// MatchesPattern, which the build's folder cache uses, gives exactly the
+// names that FindFirstFileW gives for the patterns of the build: a stem
+// and "_logo.*", "_img*.*", "_screenshot*.*" or ".*".
+TEST(MatchesPattern, AgreesWithFindFirstFile) {
+    TempFolder folder;
+    const wchar_t* names[] = {
+        L"MySoft1_logo.png",
+        L"MySoft1_logo",
+        L"MySoft1_logo2.png",
+        L"MySoft1_logo.tar.gz",
+        L"x_img1.png",
+        L"X_IMG10.PNG",
+        L"x_img",
+        L"x_img_notes.txt",
+        L"x_imh1.png",
+        L"x_screenshot1.jpg",
+        L"x_screenshot",
+        L"xx_screenshot1.png",
+        L"demo.png",
+        L"demo",
+        L"demonstration.png",
+        L"demo.x.y",
+        L" spaced_logo.gif",
+        L"My Soft_img1.png",
+        L"v1.0_logo",
+        L"v1.0_logo.png",
+        L"\u00c9t\u00e9_img1.png",
+        L"\u00e9t\u00e9_img.png.bak",
+    };
+    for (const wchar_t* name : names)
+        MakeFile(folder.Path / name);
+    std::vector<Text> listed;
+    ASSERT_TRUE(ListFolder(folder.Text(), listed));
+    ASSERT_EQ(listed.size(), std::size(names));
+    const char* patterns[] = {
+        "MySoft1_logo.*", "mysoft1_LOGO.*",   "x_img*.*",       "X_IMG*.*",    "x_screenshot*.*",
+        "demo.*",         " spaced_logo.*",   "My Soft_img*.*", "v1.0_logo.*", "*_logo.*",
+        "x_img?.*",       "\xe9T\xc9_img*.*", "_logo.*",        ".*",
+    };
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        std::vector<Text> matched;
+        for (const Text& name : listed) {
+            if (MatchesPattern(name, pattern)) matched.push_back(name);
+        }
+        std::sort(matched.begin(), matched.end());
+        EXPECT_EQ(ListFiles(folder.Text() + pattern), matched);
+    }
+}
+
+// Only the first 255 characters of a path are looked at.
+TEST(PathExists, FirstTwoHundredFiftyFiveCharacters) {
+    TempFolder folder;
+    const Text base = folder.Text();
+    ASSERT_LT(base.size(), 200u);
+    const Text name(255 - base.size(), 'n');
+    MakeFile(folder.Path / name);
+    EXPECT_TRUE(PathExists(base + name));
+    EXPECT_TRUE(PathExists(base + name + "\\not\\there"));
+    EXPECT_FALSE(PathExists(base + name.substr(1) + "x"));
+}
+
+TEST(Win32Folders, ExeFolderHoldsTheProgram) {
+    const Text exe = ExeFolder();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.back(), '\\');
+    EXPECT_TRUE(PathExists(exe + "pagloom_tests.exe"));
+    const Text current = CurrentFolder();
+    ASSERT_FALSE(current.empty());
+    EXPECT_TRUE(current.back() != '\\' || current.size() == 3);  // "C:\" keeps it
+}
+
+}  // namespace
+
+#endif  // _WIN32
