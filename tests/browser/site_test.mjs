@@ -328,8 +328,9 @@ async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
 }
 
 // "Direct download" scrolls to the download block, "Top" back to the top;
-// the address stays as it is.
-async function checkInPageLinks(checks, page, file, letter) {
+// the address stays as it is. The first page's download block is kept as a
+// screenshot.
+async function checkInPageLinks(checks, page, file, letter, artifacts) {
     await checks.step(
         `${file}: "Direct download" and "Top" scroll on the page reached by Ajax`, async () => {
             const address = page.url();
@@ -357,6 +358,7 @@ async function checkInPageLinks(checks, page, file, letter) {
                 Math.abs(placed.top - placed.headerBottom) <= 2 || placed.atEnd,
                 `download block at ${placed.top}, not under the header at ${placed.headerBottom}`);
             expect(page.url() === address, `address changed to ${page.url()}`);
+            if (letter === 'a') await page.screenshot({path: path.join(artifacts, 'download.png')});
 
             await page.locator('.ui-page-active a.anchorLink', {hasText: 'Top'}).tap();
             await waitForScrollToSettle(page, 'window.scrollY === 0');
@@ -421,7 +423,7 @@ async function checkWalk(checks, page, artifacts) {
         if (!seen.has(file)) {
             seen.add(file);
             await checkPopups(checks, page, file, artifacts, firstPopupShot);
-            await checkInPageLinks(checks, page, file, letter);
+            await checkInPageLinks(checks, page, file, letter, artifacts);
         }
         await checkScrollsToEnd(checks, page, file, reachedBy);
     };
