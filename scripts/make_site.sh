@@ -13,8 +13,7 @@ if [ -n "${PAGLOOM_PROGRAM:-}" ]; then
     pagloom="$PAGLOOM_PROGRAM"
 else
     "$root/scripts/setup.sh" native
-    cmake --preset native -S "$root" >/dev/null
-    cmake --build --preset native >/dev/null
+    (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native >/dev/null)
     pagloom="$root/build/native/pagloom"
 fi
 
