@@ -8,8 +8,12 @@ std::vector<Text> PicturesOf(BuildState& state, const Text& stem, const char* su
     return ListPictures(state, state.ProjectFolder + "img\\" + stem + suffix);
 }
 
-Text ImageLine(const Text& fileName, const char* after) {
-    return "<img src=\"img/" + fileName + "\" alt=\"\">" + after;
+// Writes one picture line: <img src="img/NAME" alt=""> and what follows it.
+void WriteImageLine(OutputFile& page, TextView fileName, TextView after) {
+    WriteBytes(page, "<img src=\"img/");
+    WriteBytes(page, fileName);
+    WriteBytes(page, "\" alt=\"\">");
+    WriteLine(page, after);
 }
 
 }  // namespace
@@ -19,7 +23,7 @@ void WriteInlineImages(BuildState& state, TextView) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     for (const Text& picture : PicturesOf(state, name, "_img*.*")) {
-        WriteLine(state.PageFile, ImageLine(picture, ""));
+        WriteImageLine(state.PageFile, picture, "");
     }
 }
 
@@ -37,24 +41,36 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
     }
     const std::vector<Text> pictures = PicturesOf(state, label, "_screenshot*.*");
     if (pictures.empty()) return;
+    // The lines are written in pieces, straight into the page's buffer.
     const Text letter = Letter(state.GalleryCounter);
     const bool numbered = pictures.size() > 1;
-    auto idOf = [&](size_t k) { return letter + (numbered ? NumberText(long(k + 1)) : Text()); };
     OutputFile& page = state.PageFile;
+    auto writeId = [&](size_t k) {
+        WriteBytes(page, letter);
+        if (numbered) WriteBytes(page, NumberText(long(k + 1)));
+    };
     WriteLine(page, "<p>");
     for (size_t k = 0; k < pictures.size(); ++k) {
-        WriteLine(page, "<a href=\"#screenshot" + idOf(k) +
-                            "\" data-rel=\"popup\" data-role=\"button\" data-icon=\"arrow-r\" "
-                            "data-mini=\"true\" data-inline=\"true\" data-position-to=\"window\">");
+        WriteBytes(page, "<a href=\"#screenshot");
+        writeId(k);
         WriteLine(page,
-                  "Screenshot" + (numbered ? " " + NumberText(long(k + 1)) : Text()) + "</a>");
+                  "\" data-rel=\"popup\" data-role=\"button\" data-icon=\"arrow-r\" "
+                  "data-mini=\"true\" data-inline=\"true\" data-position-to=\"window\">");
+        WriteBytes(page, "Screenshot");
+        if (numbered) {
+            WriteBytes(page, " ");
+            WriteBytes(page, NumberText(long(k + 1)));
+        }
+        WriteLine(page, "</a>");
     }
     WriteLine(page, "</p>");
     for (size_t k = 0; k < pictures.size(); ++k) {
-        WriteLine(page, "<div id=\"screenshot" + idOf(k) +
-                            "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
-                            "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">");
-        WriteLine(page, ImageLine(pictures[k], "</div>"));
+        WriteBytes(page, "<div id=\"screenshot");
+        writeId(k);
+        WriteLine(page,
+                  "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
+                  "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">");
+        WriteImageLine(page, pictures[k], "</div>");
     }
     ++state.GalleryCounter;
 }

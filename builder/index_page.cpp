@@ -34,17 +34,23 @@ Text IndexFooter(BuildState& state) {
     return Left(footer, p - 1) + Right(footer, n - q + 1);
 }
 
-Text EntryLine(BuildState& state, size_t page) {
+// Writes the list entry of one page, in pieces straight into the buffer.
+void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const Text icon =
         FirstPictureMatch(state, state.ProjectFolder + "img\\" + state.PageName[page] + "_logo.*");
-    Text entry = Repeat(3, '\t') + "<li><a href=\"page" + NumberText(long(page + 1)) +
-                 ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/" + icon +
-                 "\" alt=\"\" />" + state.PageTitle[page];
+    WriteBytes(index, Repeat(3, '\t'));
+    WriteBytes(index, "<li><a href=\"page");
+    WriteBytes(index, NumberText(long(page + 1)));
+    WriteBytes(index, ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
+    WriteBytes(index, icon);
+    WriteBytes(index, "\" alt=\"\" />");
+    WriteBytes(index, state.PageTitle[page]);
     if (!state.PageBalloon[page].empty()) {
-        entry += "<span class=\"ui-li-count ui-btn-up-c ui-btn-corner-all\">" +
-                 state.PageBalloon[page] + "</span>";
+        WriteBytes(index, "<span class=\"ui-li-count ui-btn-up-c ui-btn-corner-all\">");
+        WriteBytes(index, state.PageBalloon[page]);
+        WriteBytes(index, "</span>");
     }
-    return entry + "</a></li>";
+    WriteLine(index, "</a></li>");
 }
 
 }  // namespace
@@ -59,7 +65,7 @@ void WriteIndexPage(BuildState& state) {
     WriteLine(index, Repeat(3, '\t') +
                          "<li data-role=\"list-divider\">Please choose a category below:</li>");
     for (size_t page = 0; page < state.PageName.size(); ++page) {
-        WriteLine(index, EntryLine(state, page));
+        WriteEntryLine(state, index, page);
     }
     WriteLine(index, Repeat(2, '\t') + "</ul>");
     WriteLine(index, IndexFooter(state));

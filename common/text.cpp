@@ -15,6 +15,26 @@ namespace {
 // paragraph cost length times length.
 constexpr size_t kShortPattern = 32;
 
+// The first occurrence of a short pattern beginning at or after from, or
+// npos. The library's search stops at every byte equal to the pattern's
+// first; a keyword that begins with a space (" PAGEID") would stop at every
+// space of a template. This one stops at the pattern's first byte that is
+// neither a space nor a TAB, and compares the whole pattern around it.
+size_t FindShort(TextView text, TextView pattern, size_t from) {
+    size_t anchor = 0;
+    while (anchor + 1 < pattern.size() && (pattern[anchor] == ' ' || pattern[anchor] == '\t'))
+        ++anchor;
+    if (anchor == 0) return text.find(pattern, from);
+    if (from > text.size() || text.size() - from < pattern.size()) return TextView::npos;
+    const size_t last = text.size() - pattern.size() + anchor;  // the anchor's last place
+    for (size_t at = from + anchor; at <= last; ++at) {
+        at = text.find(pattern[anchor], at);
+        if (at == TextView::npos || at > last) return TextView::npos;
+        if (text.compare(at - anchor, pattern.size(), pattern) == 0) return at - anchor;
+    }
+    return TextView::npos;
+}
+
 struct TextSearcher {
     TextView Pattern;
     std::vector<size_t> Border;  // longest proper border of each prefix; long patterns only
@@ -37,7 +57,7 @@ TextSearcher MakeSearcher(TextView pattern) {
 // The first occurrence beginning at or after from, or npos.
 size_t SearchFrom(const TextSearcher& searcher, TextView text, size_t from) {
     const TextView pattern = searcher.Pattern;
-    if (pattern.size() <= kShortPattern) return text.find(pattern, from);
+    if (pattern.size() <= kShortPattern) return FindShort(text, pattern, from);
     size_t k = 0;
     for (size_t i = from; i < text.size(); ++i) {
         while (k > 0 && text[i] != pattern[k])
