@@ -4,10 +4,27 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh native fuzz browser
+scripts/setup.sh native fuzz browser mingw wine
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+# The Windows program, build/mingw/pagloom.exe, and the same suites built
+# for Windows and run under Wine. The run's Wine prefix is made while the
+# cross build runs, and removed at the end.
+wine_exports="$(mktemp)"
+scripts/wine_env.sh start >"$wine_exports" &
+wine_start=$!
+stop_wine() {
+    wait "$wine_start" 2>/dev/null || true
+    (. "$wine_exports" && scripts/wine_env.sh stop) || true
+    rm -f "$wine_exports"
+}
+trap stop_wine EXIT
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+wait "$wine_start"
+(. "$wine_exports" && ctest --preset mingw)
 
 # The example site in Chromium at a phone's size, used as a visitor would.
 tests/browser/run.sh build/native/pagloom

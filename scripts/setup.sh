@@ -3,6 +3,8 @@
 #   scripts/setup.sh native      compiler, CMake, GoogleTest
 #   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
 #   scripts/setup.sh browser     Chromium, Node.js and npm for the browser test
+#   scripts/setup.sh mingw       the mingw-w64 cross compiler and GoogleTest's sources
+#   scripts/setup.sh wine        64-bit Wine, its fonts, Xvfb and the X tools for the Windows tests
 set -euo pipefail
 
 packages_for() {
@@ -10,6 +12,8 @@ packages_for() {
         native) echo "g++ cmake make libgtest-dev" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
         browser) echo "chromium nodejs npm" ;;
+        mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make" ;;
+        wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
     esac
 }

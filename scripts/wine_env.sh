@@ -10,11 +10,13 @@
 #       is empty, uses Wine's virtual desktop of 1280x800 (HKCU\Software\
 #       Wine\Explorer Desktop=Default, ...\Desktops Default=1280x800), and has
 #       marlett.ttf from fonts-wine, so that captions draw their buttons. A
-#       persistent wineserver is left running, so that every program of the
-#       run starts quickly. With --display, Xvfb is started as well (screen
-#       1280x800x24) and DISPLAY is exported; without it DISPLAY is exported
-#       empty, so nothing can open a window by mistake. Takes 5-8 s; only
-#       the export lines go to standard output.
+#       persistent wineserver and Wine's services are left running, so that
+#       every program of the run starts quickly and no service holds on to a
+#       program's output. With --display, Xvfb is started as well (screen
+#       1280x800x24), DISPLAY is exported and the virtual desktop is up;
+#       without it DISPLAY is exported empty, so nothing can open a window
+#       by mistake. Takes 6-9 s; only the export lines go to standard
+#       output.
 #   scripts/wine_env.sh stop
 #       With the variables that start exported: stops the wineserver and
 #       Xvfb and deletes the run's folder with the prefix (1-2 s).
@@ -55,6 +57,14 @@ make_prefix() {
     touch "$WINEPREFIX/.pagloom-ready"
 }
 
+# Starts Wine's services (and, with a display, the virtual desktop) with
+# their output sent nowhere. The first program of a prefix starts them, and
+# they inherit its standard output and error: a caller that waits for the
+# end of a program's output, as ctest does, would wait for them too.
+start_services() {
+    wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 start_xvfb() {
     local run="$1"
     local numberFile="$run/display"
@@ -84,6 +94,7 @@ command_start() {
     wineserver -p >/dev/null 2>&1 </dev/null
     local shown=""
     [ -n "$display" ] && shown="$(start_xvfb "$run")"
+    DISPLAY="$shown" start_services
     printf 'export WINEPREFIX=%q\n' "$WINEPREFIX"
     printf 'export WINEDEBUG=%q\n' "$WINEDEBUG"
     printf 'export WINEDLLOVERRIDES=%q\n' "$WINEDLLOVERRIDES"
@@ -112,7 +123,12 @@ command_run() {
         mkdir -p "$root/build"
         (
             flock 9
-            [ -f "$WINEPREFIX/.pagloom-ready" ] || make_prefix
+            # The lock is released when this subshell ends; what Wine leaves
+            # running must not inherit it.
+            [ -f "$WINEPREFIX/.pagloom-ready" ] || make_prefix 9>&-
+            # A server kept 60 s after the last program; when this call
+            # started it, the services are started here as well.
+            if wineserver -p60 >/dev/null 2>&1 </dev/null 9>&-; then start_services 9>&-; fi
         ) 9>"$root/build/wine-prefix.lock"
     fi
     wine_defaults
