@@ -232,9 +232,92 @@ TEST(HostileInputs, LongNameInLongRepetitiveParagraph) {
     EXPECT_TRUE(page == expected) << DescribeDifference("page1.html", expected, page);
 }
 
+// Names from GHOST: and INCLUDE: lines that Windows would take for a device
+// (the console, the null device, a serial or printer port: also with an
+// extension, trailing spaces or in any letter case) or that it reduces to
+// ".." (dots and spaces only) are refused, on every platform, so that a
+// site builds the same everywhere and never writes to a port.
+TEST(NameStaysInProject, DevicesAndDotOnlyComponentsAreRefused) {
+    const struct {
+        const char* name;
+        bool stays;
+    } rows[] = {
+        {"CON", false},
+        {"con.html", false},
+        {"Con .html", false},
+        {"NUL", false},
+        {"nul.txt.html", false},
+        {"PRN", false},
+        {"aux", false},
+        {"AUX:stream", false},
+        {"COM1", false},
+        {"com9.html", false},
+        {"COM0", false},
+        {"LPT1.html", false},
+        {"lpt\xb9", false},        // superscript one, code page 1252
+        {"LPT\xc2\xb2.x", false},  // superscript two, UTF-8
+        {"CONIN$", false},
+        {"conout$.html", false},
+        {"sub/CON", false},
+        {"sub\\nul\\x.html", false},
+        {". .", false},
+        {".. .", false},
+        {"sub/. ./x", false},
+        {". . .", false},
+        {"console.html", true},
+        {"COM10.html", true},
+        {"COM.html", true},
+        {"nul_x.html", true},
+        {"xcon", true},
+        {"CONIN", true},
+        {"sub/conx/page.html", true},
+        {". x", true},
+        {".x.", true},
+        {".", true},
+        {"", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NameStaysInProject(row.name), row.stays);
+    }
+}
+
+// A whole build: the refused names are problems and write nothing; the
+// names that only look like them are written.
+TEST(HostileInputs, DeviceNamesNeverReachADevice) {
+    TempFolder folder;
+    WriteTemplates(folder, "H", "F");
+    const std::string script =
+        "PAGENAME:p\r\n"
+        "GHOST:NUL\r\n"
+        "GHOST:com1.html\r\n"
+        "GHOST:Aux\r\n"
+        "GHOST:CONOUT$\r\n"
+        "GHOST:console.html\r\n"
+        "GHOST:COM10.html\r\n"
+        "INCLUDE:CON\r\n"
+        "#\r\n";
+    const Built built = Build(folder, script);
+    const std::string project = folder.Text();
+    const std::string templates = project + "templates" + NativeSeparator();
+    EXPECT_EQ(built.Message, Completion(folder, 1) + "\r\rProblems:\rcannot write " + project +
+                                 "NUL\rcannot write " + project + "com1.html\rcannot write " +
+                                 project + "Aux\rcannot write " + project +
+                                 "CONOUT$\rcannot read " + templates + "CON");
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "H\r\nINCLUDE:CON\r\nF\r\n");
+    // (Listed, not looked up: on Windows every folder "has" a NUL.)
+    const std::map<std::string, std::string> tree = ReadTree(folder.Path);
+    EXPECT_EQ(tree.count("console.html"), 1u);
+    EXPECT_EQ(tree.count("COM10.html"), 1u);
+    for (const char* refused : {"NUL", "com1.html", "Aux", "CONOUT$", "templates/CON"}) {
+        EXPECT_EQ(tree.count(refused), 0u) << refused;
+    }
+}
+
 // The primitives' searches agree with a plain reference search on random
-// texts over a two-letter alphabet, for short and long patterns (long ones
-// are searched differently).
+// texts over two-byte alphabets, for short and long patterns (long ones
+// are searched differently, short ones from their first byte that is not a
+// space or TAB).
 std::vector<size_t> ReferenceHits(const std::string& text, const std::string& pattern) {
     std::vector<size_t> hits;
     size_t at = 0;
@@ -251,15 +334,19 @@ std::vector<size_t> ReferenceHits(const std::string& text, const std::string& pa
 
 TEST(HostileInputs, LongPatternSearchesAgreeWithAReferenceSearch) {
     std::mt19937 random(7);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const size_t patternLength = 1 + random() % 80;
         const size_t textLength = random() % 600;
         std::string pattern;
         std::string text;
+        // Two bytes, one of them rare; spaces and TABs too, which short
+        // patterns skip when they lead them.
+        const char* alphabets[] = {"ab", " a", "a ", "\t ", " \t"};
+        const char* letters = alphabets[round % 5];
         for (size_t i = 0; i < patternLength; ++i)
-            pattern += (random() % 5 == 0) ? 'b' : 'a';
+            pattern += letters[random() % 5 == 0 ? 1 : 0];
         for (size_t i = 0; i < textLength; ++i)
-            text += (random() % 5 == 0) ? 'b' : 'a';
+            text += letters[random() % 5 == 0 ? 1 : 0];
         if (round % 3 == 0 && textLength > patternLength) {
             text.replace(random() % (textLength - patternLength), patternLength, pattern);
         }
