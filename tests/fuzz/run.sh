@@ -38,15 +38,18 @@ status=0
 "$fuzzer" "${options[@]}" "$work/corpus" "$here/corpus" "$here/regressions" >"$log" 2>&1 || status=$?
 
 # Figures: executions, speed, coverage and corpus size of this run.
-executions="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{s+=$2} END {print s+0}')"
+# (Several processes, -fork, print no final stats: their last "#N:" line
+# counts the builds of all of them.)
+executions="$( (grep -o 'stat::number_of_executed_units: [0-9]*' "$log" || true) | awk '{s+=$2} END {print s+0}')"
 if [ "$executions" -eq 0 ]; then
-    executions="$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')"
+    executions="$( (grep -Eo '^#[0-9]+' "$log" || true) | tail -1 | tr -d '#')"
 fi
-coverage="$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')"
+coverage="$( (grep -Eo 'cov: [0-9]+' "$log" || true) | tail -1 | awk '{print $2}')"
+crashes="$(find "$work/artifacts" -type f | wc -l)"
 corpus="$(find "$work/corpus" -type f | wc -l)"
 echo "build fuzzer: ${seconds} s on ${jobs} process(es), ${executions:-0} builds," \
      "$(( ${executions:-0} / (seconds > 0 ? seconds : 1) )) builds/s, coverage ${coverage:-?} edges," \
-     "work corpus ${corpus} inputs, exit status ${status}"
+     "work corpus ${corpus} inputs, ${crashes} failing inputs kept, exit status ${status}"
 if [ "$status" -ne 0 ]; then
     tail -60 "$log"
     echo "failing inputs: $work/artifacts" >&2
