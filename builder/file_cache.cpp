@@ -72,8 +72,9 @@ TextView FixedStart(TextView pattern) {
 // Splits a path pattern at its last "\" or "/": the folder keeps that
 // separator (empty for the current folder), the pattern is what follows.
 void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern) {
-    const size_t last = pathPattern.find_last_of("\\/");
-    const size_t cut = last == TextView::npos ? 0 : last + 1;
+    size_t cut = pathPattern.size();
+    while (cut > 0 && pathPattern[cut - 1] != '\\' && pathPattern[cut - 1] != '/')
+        --cut;
     folder = pathPattern.substr(0, cut);
     pattern = pathPattern.substr(cut);
 }
@@ -182,12 +183,12 @@ bool HoldsName(const FolderListing& listing, TextView name) {
     return held;
 }
 
-FileIdentity FolderOf(FileCache& cache, const Text& folder) {
+FileIdentity FolderOf(FileCache& cache, TextView folder) {
     auto found = cache.Folders.find(folder);
     if (found == cache.Folders.end()) {
         FileIdentity identity;
-        if (!FolderIdentity(folder, identity)) identity = FileIdentity();
-        found = cache.Folders.emplace(folder, identity).first;
+        if (!FolderIdentity(Text(folder), identity)) identity = FileIdentity();
+        found = cache.Folders.emplace(Text(folder), identity).first;
     }
     return found->second;
 }
@@ -197,8 +198,9 @@ FileIdentity FolderOf(FileCache& cache, const Text& folder) {
 // known the folders are taken to be the same.
 void NoteNewName(FileCache& cache, const Text& path) {
     if (cache.Listings.empty()) return;
-    const Text folder = PathFolder(path);
-    const Text name = PathFileName(path);
+    TextView folder;
+    TextView name;
+    SplitPathPattern(path, folder, name);
     const FileIdentity identity = FolderOf(cache, folder);
     for (auto& [listed, listing] : cache.Listings) {
         if (!listing.Exists || listing.Stale) continue;

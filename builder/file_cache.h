@@ -39,8 +39,8 @@ struct CachedFile {
 
 struct FileCache {
     std::map<Text, FolderListing, std::less<>> Listings;  // by folder, as the pattern names it
-    std::map<Text, FileIdentity> Folders;  // the identity of each folder written into
-    std::map<Text, CachedFile> Files;      // by path, as the build names it
+    std::map<Text, FileIdentity, std::less<>> Folders;    // each folder written into
+    std::map<Text, CachedFile> Files;                     // by path, as the build names it
     size_t FileBytes = 0;
 };
 
