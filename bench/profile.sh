@@ -53,5 +53,6 @@ valgrind --tool=callgrind --callgrind-out-file="$site/callgrind.out" \
     "$build/pagloom" "$project/site.build.txt" </dev/null >/dev/null 2>"$site/callgrind.err"
 grep 'refs' "$site/callgrind.err"
 callgrind_annotate --inclusive=yes "$site/callgrind.out" 2>/dev/null |
-    grep -E '^ *[0-9,]+ +\([ 0-9.]+%\) +(builder|common)/' | sed -E 's/\(.*//; s/ \[.*//' |
-    awk '!seen[$0]++' | head -30
+    grep -E '^ *[0-9,]+ +\([ 0-9.]+%\) +([^ ]*/)?(builder|common)/' |
+    sed -E 's/\(anonymous namespace\):://; s/^ *([0-9,]+) +\(([ 0-9.]+%)\) +[^:]+:([^(]+)\(.*/\1 \2 \3/' |
+    awk '!seen[$3]++' | head -30

@@ -86,28 +86,30 @@ void StartPage(BuildState& state, TextView line) {
     ClosePage(state);  // a page not ended by a "#" line gets no footer
     RegisterPage(state, line);
     const int page = state.CurrentPage;
-    Text header;
+    Text& header = state.Filled;
+    header.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state, TemplatePath(state, ".header.html"), header);
     OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
     const Text& name = state.PageName[static_cast<size_t>(page)];
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const Text icon = FirstPictureMatch(state, state.ProjectFolder + "img\\" + name + "_logo.*");
-    header = ReplaceAll(header, "PAGENAME</tit", title + " - " + SiteName + "</tit");
-    header = ReplaceAll(header, "PAGENAME", title);
-    header = ReplaceAll(header, " PAGEID", PageLetter(page));
-    header = ReplaceAll(header, "PAGEICON", "\"img/" + icon + "\"");
+    ReplaceAllInPlace(header, "PAGENAME</tit", title + " - " + SiteName + "</tit", state.Spare);
+    ReplaceAllInPlace(header, "PAGENAME", title, state.Spare);
+    ReplaceAllInPlace(header, " PAGEID", PageLetter(page), state.Spare);
+    ReplaceAllInPlace(header, "PAGEICON", "\"img/" + icon + "\"", state.Spare);
     WriteLine(state.PageFile, header);
 }
 
 void EndPage(BuildState& state) {
-    Text footer;
+    Text& footer = state.Filled;
+    footer.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state, TemplatePath(state, ".footer.html"), footer);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
-    footer = ReplaceAll(footer, " PAGEID", PageLetter(page));
-    footer = ReplaceAll(footer, "PAGEPREV", QuotedPageLink(previous));
-    footer = ReplaceAll(footer, "PAGENEXT", QuotedPageLink(next));
+    ReplaceAllInPlace(footer, " PAGEID", PageLetter(page), state.Spare);
+    ReplaceAllInPlace(footer, "PAGEPREV", QuotedPageLink(previous), state.Spare);
+    ReplaceAllInPlace(footer, "PAGENEXT", QuotedPageLink(next), state.Spare);
     WriteLine(state.PageFile, footer);
     ClosePage(state);
 }

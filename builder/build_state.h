@@ -43,6 +43,11 @@ struct BuildState {
     // The folders listed and the files read so far, kept for the rest of
     // the build (builder/file_cache.cpp).
     FileCache Cache;
+
+    // The texts in which a template is filled, page after page; kept so
+    // that their room is allocated once for the whole build.
+    Text Filled;
+    Text Spare;
 };
 
 // builder/project_files.cpp

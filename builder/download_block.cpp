@@ -34,13 +34,15 @@ Text DownloadInstructions(TextView line, const Text& pageName) {
 void WriteDownloadBlock(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
-    Text block;
+    Text& block = state.Filled;
+    block.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state,
                     state.ProjectFolder + "templates\\" + state.BaseName + ".donate+download.html",
                     block);
-    block = ReplaceAll(block, " PAGEID", PageLetter(state.CurrentPage));
-    block = ReplaceAll(block, "PAGENAME", name);
-    block = ReplaceAll(block, "PAGEZIP", "zip/" + name + ".zip");
-    block = ReplaceAll(block, "PAGEDOWNLOADINSTRUCTIONS", DownloadInstructions(line, name));
+    ReplaceAllInPlace(block, " PAGEID", PageLetter(state.CurrentPage), state.Spare);
+    ReplaceAllInPlace(block, "PAGENAME", name, state.Spare);
+    ReplaceAllInPlace(block, "PAGEZIP", "zip/" + name + ".zip", state.Spare);
+    ReplaceAllInPlace(block, "PAGEDOWNLOADINSTRUCTIONS", DownloadInstructions(line, name),
+                      state.Spare);
     WriteLine(state.PageFile, block);
 }

@@ -116,24 +116,49 @@ Text RemoveAll(TextView text, TextView pattern) {
     return ReplaceAll(text, pattern, "");
 }
 
+namespace {
+
+// Appends the text to out with every occurrence of the pattern, the first of
+// which is at hit, replaced.
+void AppendReplaced(TextView text, const TextSearcher& searcher, size_t hit, TextView replacement,
+                    Text& out) {
+    const size_t length = searcher.Pattern.size();
+    size_t from = 0;
+    while (hit != TextView::npos) {
+        out.append(text.substr(from, hit - from));
+        out.append(replacement);
+        from = hit + length;
+        hit = SearchFrom(searcher, text, from);
+    }
+    out.append(text.substr(from));
+}
+
+}  // namespace
+
 // Replaces every occurrence, left to right without overlap; the inserted
 // text is not searched again.
 Text ReplaceAll(TextView text, TextView pattern, TextView replacement) {
     if (pattern.empty()) return Text(text);
-    Text result;
-    size_t from = 0;
     const TextSearcher searcher = MakeSearcher(pattern);
-    size_t hit = SearchFrom(searcher, text, 0);
+    const size_t hit = SearchFrom(searcher, text, 0);
     if (hit == TextView::npos) return Text(text);
+    Text result;
     result.reserve(text.size());
-    while (hit != TextView::npos) {
-        result.append(text.substr(from, hit - from));
-        result.append(replacement);
-        from = hit + pattern.size();
-        hit = SearchFrom(searcher, text, from);
-    }
-    result.append(text.substr(from));
+    AppendReplaced(text, searcher, hit, replacement, result);
     return result;
+}
+
+// ReplaceAll of the text into itself. The spare text is used to build the
+// result and ends up holding the old text: a caller that fills a template
+// for every page keeps two texts and allocates nothing once they have grown.
+void ReplaceAllInPlace(Text& text, TextView pattern, TextView replacement, Text& spare) {
+    if (pattern.empty()) return;
+    const TextSearcher searcher = MakeSearcher(pattern);
+    const size_t hit = SearchFrom(searcher, text, 0);
+    if (hit == TextView::npos) return;
+    spare.clear();
+    AppendReplaced(text, searcher, hit, replacement, spare);
+    text.swap(spare);
 }
 
 // The part that begins at start and is at most count bytes long. A negative

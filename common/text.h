@@ -15,6 +15,8 @@ int Find(int start, TextView text, TextView pattern);
 int FindLast(TextView text, TextView pattern);
 Text RemoveAll(TextView text, TextView pattern);
 Text ReplaceAll(TextView text, TextView pattern, TextView replacement);
+// The same into the text itself, building in spare (which must be another text).
+void ReplaceAllInPlace(Text& text, TextView pattern, TextView replacement, Text& spare);
 Text Mid(TextView text, int start, int count);
 Text Left(TextView text, int count);
 Text Right(TextView text, int count);
