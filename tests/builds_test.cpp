@@ -58,6 +58,11 @@ class WholeBuild : public testing::TestWithParam<std::string> {};
 
 TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
     const fs::path caseDir = kBuildsDir / GetParam();
+#ifdef _WIN32
+    // Windows keeps the file system's order for the first match of a
+    // pattern; a case whose pattern has several candidates says so.
+    if (fs::exists(caseDir / "several-first-matches")) GTEST_SKIP() << "file-system order";
+#endif
     TempFolder work;
     fs::copy(caseDir / "project", work.Path, fs::copy_options::recursive);
     const std::map<std::string, std::string> project = ReadTree(caseDir / "project");
