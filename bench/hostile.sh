@@ -2,7 +2,7 @@
 # Hostile and huge inputs, each built at half and at full size, with the time
 # and peak memory of the whole pagloom process (/usr/bin/time):
 #
-#   bench/hostile.sh [--only CASE] [--half-only]
+#   bench/hostile.sh [--only CASE] [--half-only] [--malloc-tuned]
 #
 #   lines      a script of 1,000,000 lines: 10,000 pages of paragraphs, lists,
 #              pictures, galleries, download blocks and redirect pages
@@ -11,12 +11,17 @@
 #              recurs in it (the bold-name search)
 #   paragraph  a paragraph run of 200,000 lines
 #   template   a header template of 50 MB, on 3 pages and the index
+#   breaks     a script of 100 MB of line breaks only (100 million empty
+#              lines: the line table costs 8 bytes a line)
 #
 # The times must grow in proportion to the size (the "growth" column: time
 # at full size over time at half size, about 2) and the memory must stay a
-# small multiple of the input. Nothing here is a pass/fail assertion except
+# small multiple of the input. --malloc-tuned runs pagloom with glibc's
+# allocator told to keep freed memory (GLIBC_TUNABLES mmap_max=0 and a high
+# trim threshold): blocks over 32 MB are otherwise mapped afresh and faulted
+# in again each time, which the 50 MB template shows. Nothing here is a pass/fail assertion except
 # that every build ends with exit status 0 within 10 minutes. PAGLOOM names
-# the program to run; otherwise it is built in build/hostile (Release).
+# the program to run; otherwise it is built in build/hostile (as the native preset).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 only=""
@@ -25,14 +30,15 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --only) only="$2"; shift 2 ;;
         --half-only) half_only=1; shift ;;
-        *) echo "usage: bench/hostile.sh [--only CASE] [--half-only]" >&2; exit 2 ;;
+        --malloc-tuned) export GLIBC_TUNABLES="glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967296"; shift ;;
+        *) echo "usage: bench/hostile.sh [--only CASE] [--half-only] [--malloc-tuned]" >&2; exit 2 ;;
     esac
 done
 
 pagloom="${PAGLOOM:-}"
 if [ -z "$pagloom" ]; then
     "$root/scripts/setup.sh" native
-    cmake -S "$root" -B "$root/build/hostile" -DCMAKE_BUILD_TYPE=Release -DPAGLOOM_TESTS=OFF >/dev/null
+    cmake -S "$root" -B "$root/build/hostile" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DPAGLOOM_TESTS=OFF >/dev/null
     cmake --build "$root/build/hostile" --target pagloom -j 4 >/dev/null
     pagloom="$root/build/hostile/pagloom"
 fi
@@ -71,7 +77,7 @@ make_lines() {
 make_script() {
     templates "$1"
     awk -v pages="$((500 * $2))" 'BEGIN {
-        line = "some text of a hundred bytes, with words, markup <b>and</b> numbers 0123456789 and so on"
+        line = "some text of a hundred bytes, with words, markup <b>and</b> numbers 0123456789 and so on, and on"
         for (p = 1; p <= pages; p++) {
             printf "PAGENAME:p%d\r\n", p
             for (l = 1; l <= 1000; l++) printf "%s %05d\r\n", line, l
@@ -113,10 +119,16 @@ make_template() {
         >"$1/site.build.txt"
 }
 
+make_breaks() {
+    templates "$1"
+    { printf 'PAGENAME:empty\r\n'; head -c $((50 * 1000 * 1000 * $2)) /dev/zero | tr '\0' '\n'; } \
+        >"$1/site.build.txt"
+}
+
 size_mb() { du -sb "$@" 2>/dev/null | awk '{s += $1} END {printf "%.1f", s / 1048576}'; }
 
-printf '%-10s %-5s %10s %9s %10s %9s %11s %7s\n' case size "input MB" seconds "peak MB" "mem/input" "output MB" growth
-for case in lines script line paragraph template; do
+printf '%-10s %-5s %10s %9s %9s %10s %9s %11s %7s\n' case size "input MB" seconds "cpu s" "peak MB" "mem/input" "output MB" growth
+for case in lines script line paragraph template breaks; do
     [ -n "$only" ] && [ "$only" != "$case" ] && continue
     previous=""
     for scale in 1 2; do
@@ -127,17 +139,18 @@ for case in lines script line paragraph template; do
         input="$(size_mb "$folder/site.build.txt" "$folder/templates")"
         sync
         status=0
-        /usr/bin/time -f '%e %M' -o "$work/time" timeout 600 "$pagloom" "$folder/site.build.txt" \
+        /usr/bin/time -f '%e %M %U %S' -o "$work/time" timeout 600 "$pagloom" "$folder/site.build.txt" \
             </dev/null >"$work/message" 2>&1 || status=$?
-        read -r seconds peak_kb <"$work/time"
+        read -r seconds peak_kb user system <"$work/time"
         output="$(cd "$folder" && find . -maxdepth 1 -name '*.html' -print0 | du -cb --files0-from=- | tail -1 |
                   awk '{printf "%.1f", $1 / 1048576}')"
         peak="$(awk -v k="$peak_kb" 'BEGIN {printf "%.0f", k / 1024}')"
-        ratio="$(awk -v p="$peak" -v i="$input" 'BEGIN {printf "%.1f", i > 0 ? p / i : 0}')"
+        ratio="$(awk -v p="$peak" -v i="$input" 'BEGIN {printf "%.1f", (i > 0) ? p / i : 0}')"
         growth="-"
-        [ -n "$previous" ] && growth="$(awk -v a="$previous" -v b="$seconds" 'BEGIN {printf "%.2f", a > 0 ? b / a : 0}')"
-        printf '%-10s %-5s %10s %9s %10s %9s %11s %7s\n' "$case" "$([ "$scale" = 1 ] && echo half || echo full)" \
-            "$input" "$seconds" "$peak" "${ratio}x" "$output" "$growth"
+        [ -n "$previous" ] && growth="$(awk -v a="$previous" -v b="$seconds" 'BEGIN {printf "%.2f", (a > 0) ? b / a : 0}')"
+        cpu="$(awk -v u="$user" -v s="$system" 'BEGIN {printf "%.2f", u + s}')"
+        printf '%-10s %-5s %10s %9s %9s %10s %9s %11s %7s\n' "$case" "$([ "$scale" = 1 ] && echo half || echo full)" \
+            "$input" "$seconds" "$cpu" "$peak" "${ratio}x" "$output" "$growth"
         if [ "$status" -ne 0 ]; then
             echo "  build of $case ended with status $status:"; head -c 2000 "$work/message"; echo
             exit 1
