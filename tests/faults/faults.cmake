@@ -2,17 +2,7 @@
 # disk. pagloom_fault_tests links the site builder against the test-only
 # platform layer tests/faults/platform_faults.cpp, which compiles the POSIX
 # layer underneath and fails the N-th call of a chosen operation.
-get_target_property(pagloomCoreSources pagloom_core SOURCES)
-set(pagloomFaultSources "")
-foreach(source IN LISTS pagloomCoreSources)
-  if(source MATCHES "^(common|builder)/" AND NOT source MATCHES "platform_posix\\.cpp$")
-    list(APPEND pagloomFaultSources ${PROJECT_SOURCE_DIR}/${source})
-  endif()
-endforeach()
-add_library(pagloom_core_faults STATIC
-  ${pagloomFaultSources}
-  ${CMAKE_CURRENT_LIST_DIR}/platform_faults.cpp)
-target_include_directories(pagloom_core_faults PUBLIC ${PROJECT_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/core_faults.cmake)
 
 add_executable(pagloom_fault_tests
   ${CMAKE_CURRENT_LIST_DIR}/full_disk_test.cpp

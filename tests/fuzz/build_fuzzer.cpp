@@ -15,6 +15,10 @@
 //   %%%notemplates                      no templates folder at all
 //   %%%relative  %%%backslash           the script named relative to the
 //                                       current folder, or with "\" separators
+//   %%%faults OPEN WRITE CLOSE READ [full]
+//                                       (build_fuzzer_faults only) the N-th output
+//                                       open, write, close and read fail (0: none);
+//                                       "full": every write after the failed one too
 // Names are laid out inside the project only: "\" counts as "/", and empty,
 // "." and ".." components are dropped.
 //
@@ -42,6 +46,9 @@
 #include <vector>
 
 #include "builder/build_state.h"
+#ifdef PAGLOOM_FUZZ_FAULTS
+#include "tests/faults/platform_faults.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -59,6 +66,8 @@ struct FuzzProject {
     bool Templates = true;
     bool Relative = false;
     bool Backslash = false;
+    long long FailAt[4] = {0, 0, 0, 0};  // open, write, close, read
+    bool DiskFull = false;
 };
 
 struct Sandbox {
@@ -136,6 +145,16 @@ void AddSection(FuzzProject& project, const std::string& marker, const std::stri
         project.Relative = true;
     } else if (kind == "backslash") {
         project.Backslash = true;
+    } else if (kind == "faults") {
+        size_t at = 0;
+        for (long long& n : project.FailAt) {
+            while (at < argument.size() && argument[at] == ' ')
+                ++at;
+            n = 0;
+            while (at < argument.size() && argument[at] >= '0' && argument[at] <= '9' && n < 100000)
+                n = n * 10 + (argument[at++] - '0');
+        }
+        project.DiskFull = argument.find("full") != std::string::npos;
     }
 }
 
@@ -367,22 +386,119 @@ void CheckPages(const Sandbox& sandbox, const std::string& script, const BuildSt
     CheckOutput(sandbox, state, "index.html");
 }
 
+struct BuildRun {
+    bool Complete = false;
+    Text Message;
+    BuildState State;
+    std::map<std::string, std::string> Before;  // the project as laid out
+};
+
+// Every regular file of the project, by its path below it with "/".
+std::map<std::string, std::string> ProjectTree(const Sandbox& sandbox) {
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(sandbox.Project, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        std::error_code kindError;
+        if (it->is_regular_file(kindError)) {
+            tree[fs::relative(it->path(), sandbox.Project, kindError).generic_string()] =
+                ReadFile(it->path());
+        }
+    }
+    return tree;
+}
+
+// Lays the project out afresh and builds it, with the input's faults or
+// without any.
+BuildRun RunBuild(const Sandbox& sandbox, const FuzzProject& project, const std::string& scriptPath,
+                  bool withFaults) {
+    EmptyProject(sandbox);
+    LayOut(sandbox, project);
+    BuildRun run;
+    SiteName.clear();
+#ifdef PAGLOOM_FUZZ_FAULTS
+    run.Before = ProjectTree(sandbox);
+    ResetFaults();
+    if (withFaults) {
+        Faults.FailOpenAt = project.FailAt[0];
+        Faults.FailWriteAt = project.FailAt[1];
+        Faults.FailCloseAt = project.FailAt[2];
+        Faults.FailReadAt = project.FailAt[3];
+        Faults.DiskFull = project.DiskFull;
+    }
+#else
+    (void)withFaults;
+#endif
+    run.Complete = BuildScript(scriptPath, run.Message, run.State);
+#ifdef PAGLOOM_FUZZ_FAULTS
+    ResetFaults();
+#endif
+    return run;
+}
+
+bool IsPageName(const std::string& name) {
+    if (name == "index.html") return true;
+    if (name.size() < 10 || name.compare(0, 4, "page") != 0) return false;
+    if (name.compare(name.size() - 5, 5, ".html") != 0) return false;
+    const std::string number = name.substr(4, name.size() - 9);
+    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// With output faults only, and a script without redirect pages (whose
+// failures would leave an earlier page in place): every file is what the
+// build without faults wrote, or it is a page reported "cannot write" that
+// is empty or as it was before the build.
+void CompareWithoutFaults(const Sandbox& sandbox, const BuildRun& faulty,
+                          const std::map<std::string, std::string>& reference) {
+    const std::map<std::string, std::string> tree = ProjectTree(sandbox);
+    std::set<std::string> names;
+    for (const auto& entry : tree)
+        names.insert(entry.first);
+    for (const auto& entry : reference)
+        names.insert(entry.first);
+    for (const std::string& name : names) {
+        const auto got = tree.find(name);
+        const auto wanted = reference.find(name);
+        if (got != tree.end() && wanted != reference.end() && got->second == wanted->second)
+            continue;
+        if (!IsPageName(name) || !CannotWrite(faulty.State, faulty.State.ProjectFolder + name)) {
+            Broken(name + " differs from the build without faults and is not reported");
+        }
+        const auto before = faulty.Before.find(name);
+        const bool asBefore =
+            got == tree.end() ? before == faulty.Before.end()
+                              : (before != faulty.Before.end() && before->second == got->second);
+        if (got != tree.end() && !got->second.empty() && !asBefore) {
+            Broken(name + " is reported but cut short rather than empty or as it was");
+        }
+    }
+}
+
 void BuildOne(const std::string& input) {
     Sandbox& sandbox = TheSandbox();
     const FuzzProject project = SplitInput(input);
-    EmptyProject(sandbox);
-    LayOut(sandbox, project);
     std::string scriptPath = project.Relative ? std::string("project/site.build.txt")
                                               : (sandbox.Project / "site.build.txt").string();
     if (project.Backslash) std::replace(scriptPath.begin(), scriptPath.end(), '/', '\\');
 
-    SiteName.clear();
-    Text message;
-    BuildState state;
-    const bool complete = BuildScript(scriptPath, message, state);
+    std::map<std::string, std::string> reference;
+    bool compare = false;
+#ifdef PAGLOOM_FUZZ_FAULTS
+    const bool outputFaults =
+        project.FailAt[0] != 0 || project.FailAt[1] != 0 || project.FailAt[2] != 0;
+    compare = outputFaults && project.FailAt[3] == 0 &&
+              project.Script.find("GHOST:") == std::string::npos;
+    if (compare) {
+        RunBuild(sandbox, project, scriptPath, false);
+        reference = ProjectTree(sandbox);
+    }
+#endif
+    const BuildRun run = RunBuild(sandbox, project, scriptPath, true);
 
-    CheckMessage(scriptPath, project.Script, message, complete, state);
-    CheckPages(sandbox, project.Script, state);
+    CheckMessage(scriptPath, project.Script, run.Message, run.Complete, run.State);
+    CheckPages(sandbox, project.Script, run.State);
+    if (compare) CompareWithoutFaults(sandbox, run, reference);
     if (TakeSnapshot(sandbox) != sandbox.Snapshot) Broken("something outside the project changed");
     if (HoldsSandboxFile(sandbox)) Broken("a file of the project was left open");
 }
