@@ -56,7 +56,11 @@ if [ ! -x /usr/bin/time ] || { [ "$hugo" = 1 ] && ! need hugo; } || ! need tasks
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $packages >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder that is configured already (PAGLOOM_BENCH_BUILD=build/native
+# from the test command) is only brought up to date.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target pagloom pagloom_bench_sites >/dev/null
 pagloom="$build/pagloom"
 generator="$build/bench/pagloom_bench_sites"

@@ -94,12 +94,20 @@ TextView After(TextView text, size_t count) {
     return count < text.size() ? text.substr(count) : TextView();
 }
 
+// A name's place in the listing's upper-cased order: its first 16 bytes,
+// upper-cased, as two numbers, which decide almost every comparison.
+struct FoldedEntry {
+    uint64_t First;
+    uint64_t Second;
+    uint32_t Position;
+};
+
 void IndexListing(FolderListing& listing) {
     const std::vector<Text>& names = listing.Names;
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(names.size());
+    std::vector<FoldedEntry> keyed(names.size());
     listing.HighBytes.clear();
     for (uint32_t i = 0; i < names.size(); ++i) {
-        keyed[i] = {FoldedKey(names[i], 0), i};
+        keyed[i] = {FoldedKey(names[i], 0), FoldedKey(After(names[i], kKeyBytes), 0), i};
         for (size_t k = 0; k < names[i].size(); ++k) {
             if (static_cast<unsigned char>(names[i][k]) >= 0x80) {
                 listing.HighBytes.emplace_back(i, static_cast<uint32_t>(k));
@@ -107,23 +115,24 @@ void IndexListing(FolderListing& listing) {
             }
         }
     }
-    // Names cannot hold a zero byte, so the key's padding sorts a name
+    // Names cannot hold a zero byte, so the keys' padding sorts a name
     // before every longer name that begins with it.
+    auto before = [&names](const FoldedEntry& a, const FoldedEntry& b) {
+        if (a.First != b.First) return a.First < b.First;
+        if (a.Second != b.Second) return a.Second < b.Second;
+        const int order = CompareFolded(After(names[a.Position], 2 * kKeyBytes),
+                                        After(names[b.Position], 2 * kKeyBytes), Text::npos);
+        return order != 0 ? order < 0 : a.Position < b.Position;
+    };
     // A listing in byte order is mostly in this order already (letter case
     // and the bytes between "Z" and "a" aside): checking costs one pass.
-    auto before = [&names](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        const int order = CompareFolded(After(names[a.second], kKeyBytes),
-                                        After(names[b.second], kKeyBytes), Text::npos);
-        return order != 0 ? order < 0 : a.second < b.second;
-    };
     if (!std::is_sorted(keyed.begin(), keyed.end(), before))
         std::sort(keyed.begin(), keyed.end(), before);
     listing.FoldedOrder.resize(keyed.size());
     listing.FoldedKeys.resize(keyed.size());
     for (size_t j = 0; j < keyed.size(); ++j) {
-        listing.FoldedKeys[j] = keyed[j].first;
-        listing.FoldedOrder[j] = keyed[j].second;
+        listing.FoldedKeys[j] = keyed[j].First;
+        listing.FoldedOrder[j] = keyed[j].Position;
     }
 }
 

@@ -149,25 +149,36 @@ void PosixSplitPattern(const Text& pathPattern, Text& folder, Text& pattern) {
     pattern = slash == Text::npos ? osPath : osPath.substr(slash + 1);
 }
 
-// Sorts names in ascending byte order. The first 8 bytes of each, as one
-// big-endian number, decide most comparisons without touching the names;
-// a folder of 60,000 pictures then sorts in a few milliseconds.
+// Eight bytes of the name from `from` on, as one big-endian number; 0
+// after its end (a name holds no zero byte).
+uint64_t PosixKey(const Text& name, size_t from) {
+    uint64_t key = 0;
+    for (size_t k = from; k < from + 8; ++k)
+        key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0);
+    return key;
+}
+
+// Sorts names in ascending byte order. The first 16 bytes of each, as two
+// numbers, decide almost every comparison without touching the names; a
+// folder of 60,000 pictures then sorts in a few milliseconds.
 void PosixSortNames(std::vector<Text>& names) {
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(names.size());
-    for (uint32_t i = 0; i < names.size(); ++i) {
-        uint64_t key = 0;
-        for (size_t k = 0; k < 8; ++k)
-            key = (key << 8) | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0);
-        keyed[i] = {key, i};
-    }
-    std::sort(keyed.begin(), keyed.end(), [&names](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return names[a.second] < names[b.second];
+    struct Keyed {
+        uint64_t First;
+        uint64_t Second;
+        uint32_t Position;
+    };
+    std::vector<Keyed> keyed(names.size());
+    for (uint32_t i = 0; i < names.size(); ++i)
+        keyed[i] = {PosixKey(names[i], 0), PosixKey(names[i], 8), i};
+    std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
+        if (a.First != b.First) return a.First < b.First;
+        if (a.Second != b.Second) return a.Second < b.Second;
+        return names[a.Position] < names[b.Position];
     });
     std::vector<Text> sorted;
     sorted.reserve(names.size());
-    for (const auto& entry : keyed)
-        sorted.push_back(std::move(names[entry.second]));
+    for (const Keyed& entry : keyed)
+        sorted.push_back(std::move(names[entry.Position]));
     names = std::move(sorted);
 }
 
