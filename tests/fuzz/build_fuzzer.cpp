@@ -360,10 +360,28 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
     }
 }
 
-bool CannotWrite(const BuildState& state, const Text& path) {
-    const Text line = ProblemCannotWrite(PlatformPathText(path));
-    return std::find(state.Problems.Lines.begin(), state.Problems.Lines.end(), line) !=
-           state.Problems.Lines.end();
+// The paths of the "cannot write" problems of the last build, made absolute
+// and normal: a redirect page named ".\page1.html" that fails is a problem
+// of page1.html too.
+std::set<std::string> CannotWritePaths;
+
+std::string NormalPath(const std::string& path) {
+    std::error_code error;
+    return fs::absolute(fs::path(path), error).lexically_normal().string();
+}
+
+void NoteCannotWrite(const BuildState& state) {
+    CannotWritePaths.clear();
+    const std::string prefix = "cannot write ";
+    for (const Text& line : state.Problems.Lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            CannotWritePaths.insert(NormalPath(line.substr(prefix.size())));
+        }
+    }
+}
+
+bool CannotWrite(const BuildState&, const Text& path) {
+    return CannotWritePaths.count(NormalPath(PlatformPathText(path))) != 0;
 }
 
 void CheckOutput(const Sandbox& sandbox, const BuildState& state, const std::string& name) {
@@ -495,6 +513,7 @@ void BuildOne(const std::string& input) {
     }
 #endif
     const BuildRun run = RunBuild(sandbox, project, scriptPath, true);
+    NoteCannotWrite(run.State);
 
     CheckMessage(scriptPath, project.Script, run.Message, run.Complete, run.State);
     CheckPages(sandbox, project.Script, run.State);
