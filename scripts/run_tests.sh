@@ -9,6 +9,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
 
+# A smoke run of the build-speed benchmark, in seconds (the full run, bench/run.sh,
+# takes minutes and is not part of the tests).
+PAGLOOM_BENCH_BUILD="$root/build/native" PAGLOOM_BENCH_WORK="$root/build/native/bench-smoke" \
+    bench/run.sh --smoke
+
 # The Windows program, build/mingw/pagloom.exe, and the same suites built
 # for Windows and run under Wine. The run's Wine prefix is made while the
 # cross build runs, and removed at the end.
