@@ -21,214 +21,17 @@
 // boxes and a small built-in bitmap font. Only the C++ standard library is
 // used; the output is the same bytes on every run.
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "drawing.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double deg(double d) { return d * kPi / 180.0; }
-
 // ---------------------------------------------------------------------------
-// Geometry
+// Placement
 // ---------------------------------------------------------------------------
-
-struct P {
-    double x, y;
-};
-
-P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(P a, double s) { return {a.x * s, a.y * s}; }
-double dot(P a, P b) { return a.x * b.x + a.y * b.y; }
-
-struct Box {
-    double x0, y0, x1, y1;
-};
-
-Box boxUnion(Box a, Box b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-Box boxMeet(Box a, Box b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-Box boxOf(const std::vector<P>& pts, double pad = 0) {
-    Box b{1e9, 1e9, -1e9, -1e9};
-    for (P p : pts) b = boxUnion(b, {p.x, p.y, p.x, p.y});
-    return {b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad};
-}
-
-// A shape is an inside test on a point in pixel coordinates (y grows down,
-// pixel (i, j) covers [i, i+1) x [j, j+1)) plus a box that holds it.
-struct Shape {
-    std::function<bool(double, double)> in;
-    Box box;
-    bool operator()(double x, double y) const {
-        return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1 && in(x, y);
-    }
-};
-
-Shape circle(double cx, double cy, double r) {
-    return {[=](double x, double y) {
-                double dx = x - cx, dy = y - cy;
-                return dx * dx + dy * dy <= r * r;
-            },
-            {cx - r, cy - r, cx + r, cy + r}};
-}
-
-Shape ellipse(double cx, double cy, double rx, double ry) {
-    return {[=](double x, double y) {
-                double dx = (x - cx) / rx, dy = (y - cy) / ry;
-                return dx * dx + dy * dy <= 1.0;
-            },
-            {cx - rx, cy - ry, cx + rx, cy + ry}};
-}
-
-Shape rrect(double x0, double y0, double x1, double y1, double r) {
-    return {[=](double x, double y) {
-                double qx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
-                double qy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
-                return qx * qx + qy * qy <= r * r;
-            },
-            {x0, y0, x1, y1}};
-}
-
-Shape rect(double x0, double y0, double x1, double y1) {
-    return {[](double, double) { return true; }, {x0, y0, x1, y1}};
-}
-
-// Non-zero winding polygon.
-Shape polygon(std::vector<P> pts) {
-    Box b = boxOf(pts);
-    return {[pts = std::move(pts)](double x, double y) {
-                int wind = 0;
-                size_t n = pts.size();
-                for (size_t i = 0; i < n; ++i) {
-                    P a = pts[i], c = pts[(i + 1) % n];
-                    if (a.y <= y) {
-                        if (c.y > y && (c.x - a.x) * (y - a.y) - (x - a.x) * (c.y - a.y) > 0) ++wind;
-                    } else {
-                        if (c.y <= y && (c.x - a.x) * (y - a.y) - (x - a.x) * (c.y - a.y) < 0) --wind;
-                    }
-                }
-                return wind != 0;
-            },
-            b};
-}
-
-double segDist2(P p, P a, P b) {
-    P ab = b - a, ap = p - a;
-    double l2 = dot(ab, ab);
-    double t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
-    P d = ap - ab * t;
-    return dot(d, d);
-}
-
-Shape unite(std::vector<Shape> v) {
-    Box b{1e9, 1e9, -1e9, -1e9};
-    for (auto& s : v) b = boxUnion(b, s.box);
-    return {[v = std::move(v)](double x, double y) {
-                for (auto& s : v)
-                    if (s(x, y)) return true;
-                return false;
-            },
-            b};
-}
-Shape unite(Shape a, Shape b) { return unite(std::vector<Shape>{std::move(a), std::move(b)}); }
-Shape minus(Shape a, Shape b) {
-    Box box = a.box;
-    return {[=](double x, double y) { return a(x, y) && !b(x, y); }, box};
-}
-Shape intersect(Shape a, Shape b) {
-    Box box = boxMeet(a.box, b.box);
-    return {[=](double x, double y) { return a(x, y) && b(x, y); }, box};
-}
-Shape shifted(Shape a, double dx, double dy) {
-    Box b{a.box.x0 + dx, a.box.y0 + dy, a.box.x1 + dx, a.box.y1 + dy};
-    return {[=](double x, double y) { return a(x - dx, y - dy); }, b};
-}
-// Rotates a shape about (cx, cy) by the given angle (degrees, clockwise on screen).
-Shape rotated(Shape a, double cx, double cy, double angleDeg) {
-    double c = std::cos(deg(angleDeg)), s = std::sin(deg(angleDeg));
-    std::vector<P> corners;
-    for (P q : {P{a.box.x0, a.box.y0}, P{a.box.x1, a.box.y0}, P{a.box.x0, a.box.y1}, P{a.box.x1, a.box.y1}}) {
-        double dx = q.x - cx, dy = q.y - cy;
-        corners.push_back({cx + c * dx - s * dy, cy + s * dx + c * dy});
-    }
-    return {[=](double x, double y) {
-                double dx = x - cx, dy = y - cy;
-                return a(cx + c * dx + s * dy, cy - s * dx + c * dy);
-            },
-            boxOf(corners)};
-}
-
-// Thick open polyline with round caps and joins; long lines are cut into
-// pieces so that each piece is only tested near its own box.
-Shape stroke(std::vector<P> pts, double width) {
-    double h = width / 2.0, r2 = h * h;
-    auto piece = [=](std::vector<P> q) {
-        Box b = boxOf(q, h);
-        return Shape{[=, q = std::move(q)](double x, double y) {
-                         P p{x, y};
-                         if (q.size() == 1) return dot(p - q[0], p - q[0]) <= r2;
-                         for (size_t i = 0; i + 1 < q.size(); ++i)
-                             if (segDist2(p, q[i], q[i + 1]) <= r2) return true;
-                         return false;
-                     },
-                     b};
-    };
-    if (pts.size() <= 12) return piece(std::move(pts));
-    std::vector<Shape> parts;
-    for (size_t i = 0; i + 1 < pts.size(); i += 8) {
-        size_t e = std::min(pts.size(), i + 9);
-        parts.push_back(piece(std::vector<P>(pts.begin() + long(i), pts.begin() + long(e))));
-    }
-    return unite(std::move(parts));
-}
-
-// Points on a circular arc, angles in degrees, y down (90 deg points down).
-std::vector<P> arcPts(double cx, double cy, double r, double a0, double a1, int steps = 48) {
-    std::vector<P> v;
-    for (int i = 0; i <= steps; ++i) {
-        double a = deg(a0 + (a1 - a0) * i / steps);
-        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return v;
-}
-
-// Spur gear: teeth between rRoot and rTip, with a round hole.
-Shape gear(double cx, double cy, double rRoot, double rTip, int teeth, double phaseDeg, double rHole) {
-    return {[=](double x, double y) {
-                double dx = x - cx, dy = y - cy;
-                double r = std::sqrt(dx * dx + dy * dy);
-                if (r > rTip || r < rHole) return false;
-                if (r <= rRoot) return true;
-                double a = std::atan2(dy, dx) - deg(phaseDeg);
-                double u = a * teeth / (2 * kPi);
-                u -= std::floor(u);
-                double d = std::abs(u - 0.5);
-                double topHalf = 0.16, baseHalf = 0.28, lim;
-                if (d <= topHalf)
-                    lim = rTip;
-                else if (d >= baseHalf)
-                    lim = rRoot;
-                else
-                    lim = rTip + (rRoot - rTip) * (d - topHalf) / (baseHalf - topHalf);
-                return r <= lim;
-            },
-            {cx - rTip, cy - rTip, cx + rTip, cy + rTip}};
-}
 
 // Places a shape drawn in its own units: unit point (u, v) lands on
 // (ox + u * s, oy + v * s).
@@ -238,7 +41,7 @@ struct Xf {
 };
 Shape place(const Xf& t, Shape a) {
     Box b{t.ox + a.box.x0 * t.s, t.oy + a.box.y0 * t.s, t.ox + a.box.x1 * t.s, t.oy + a.box.y1 * t.s};
-    return {[=](double x, double y) { return a((x - t.ox) / t.s, (y - t.oy) / t.s); }, b};
+    return {[=](double x, double y) { return inside(a, (x - t.ox) / t.s, (y - t.oy) / t.s); }, b};
 }
 
 // Maps the unit square spanned by U and V from origin O (an affine frame)
@@ -257,123 +60,26 @@ Shape inFrame(const Frame& f, Shape a) {
                            f.at(a.box.x1, a.box.y1)};
     return {[=](double x, double y) {
                 P q = f.back(x, y);
-                return a(q.x, q.y);
+                return inside(a, q.x, q.y);
             },
             boxOf(corners)};
 }
 
-// ---------------------------------------------------------------------------
-// Colour and canvas
-// ---------------------------------------------------------------------------
-
-struct C {
-    double r, g, b;  // 0..255
-};
-
-C rgb(int hex) { return {double((hex >> 16) & 255), double((hex >> 8) & 255), double(hex & 255)}; }
-C mix(C a, C b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-// Colours are snapped to whole values so flat areas stay flat.
-C snapC(C c) { return {std::round(c.r), std::round(c.g), std::round(c.b)}; }
-
-using Paint = std::function<C(double, double)>;
-
-Paint solid(C c) {
-    return [=](double, double) { return c; };
-}
-Paint linear(P p0, C c0, P p1, C c1) {
-    P d = p1 - p0;
-    double l2 = dot(d, d);
-    return [=](double x, double y) { return mix(c0, c1, dot(P{x, y} - p0, d) / l2); };
-}
 Paint placeP(const Xf& t, Paint p) {
     return [=](double x, double y) { return p((x - t.ox) / t.s, (y - t.oy) / t.s); };
 }
 
-// Premultiplied RGBA canvas, values 0..255 for colour, 0..1 for alpha.
-struct Canvas {
-    int w, h;
-    std::vector<double> r, g, b, a;
-    Canvas(int w_, int h_, C bg, double alpha)
-        : w(w_), h(h_), r(size_t(w_) * h_, bg.r * alpha), g(size_t(w_) * h_, bg.g * alpha),
-          b(size_t(w_) * h_, bg.b * alpha), a(size_t(w_) * h_, alpha) {}
-    void blend(int i, int j, C c, double sa) {
-        if (i < 0 || j < 0 || i >= w || j >= h || sa <= 0) return;
-        size_t k = size_t(j) * w + i;
-        r[k] = c.r * sa + r[k] * (1 - sa);
-        g[k] = c.g * sa + g[k] * (1 - sa);
-        b[k] = c.b * sa + b[k] * (1 - sa);
-        a[k] = sa + a[k] * (1 - sa);
-    }
-};
+// Colours are snapped to whole values so flat areas stay flat.
+C snapC(C c) { return {std::round(c.r), std::round(c.g), std::round(c.b)}; }
 
-constexpr int kSS = 6;  // supersampling grid per pixel axis
-
-struct Area {
-    int i0, j0, i1, j1;  // pixel range, end exclusive
-};
-Area areaOf(const Canvas& cv, Box b, int pad = 0) {
-    return {std::clamp(int(std::floor(b.x0)) - pad, 0, cv.w), std::clamp(int(std::floor(b.y0)) - pad, 0, cv.h),
-            std::clamp(int(std::ceil(b.x1)) + 1 + pad, 0, cv.w), std::clamp(int(std::ceil(b.y1)) + 1 + pad, 0, cv.h)};
-}
-
-double cover(const Shape& s, int i, int j) {
-    int hits = 0;
-    for (int sy = 0; sy < kSS; ++sy)
-        for (int sx = 0; sx < kSS; ++sx)
-            if (s(i + (sx + 0.5) / kSS, j + (sy + 0.5) / kSS)) ++hits;
-    return double(hits) / (kSS * kSS);
-}
-
-void fill(Canvas& cv, const Shape& s, const Paint& p, double opacity = 1.0) {
-    Area ar = areaOf(cv, s.box);
-    for (int j = ar.j0; j < ar.j1; ++j)
-        for (int i = ar.i0; i < ar.i1; ++i) {
-            double m = cover(s, i, j);
-            if (m > 0) cv.blend(i, j, p(i + 0.5, j + 0.5), m * opacity);
-        }
-}
-void fill(Canvas& cv, const Shape& s, C c, double opacity = 1.0) { fill(cv, s, solid(c), opacity); }
-
-// Soft drop shadow: coverage of the shifted shape, box-blurred three times.
-void shadow(Canvas& cv, const Shape& s0, double dx, double dy, int radius, C c, double opacity) {
-    Shape s = shifted(s0, dx, dy);
-    Area ar = areaOf(cv, s.box, 3 * radius + 1);
-    int w = ar.i1 - ar.i0, h = ar.j1 - ar.j0;
-    if (w <= 0 || h <= 0) return;
-    std::vector<double> m(size_t(w) * h), t(m.size());
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) m[size_t(j) * w + i] = cover(s, ar.i0 + i, ar.j0 + j);
-    for (int pass = 0; pass < 3 && radius > 0; ++pass) {
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int x = i + k;
-                    if (x >= 0 && x < w) sum += m[size_t(j) * w + x];
-                }
-                t[size_t(j) * w + i] = sum / (2 * radius + 1);
-            }
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int y = j + k;
-                    if (y >= 0 && y < h) sum += t[size_t(y) * w + i];
-                }
-                m[size_t(j) * w + i] = sum / (2 * radius + 1);
-            }
-    }
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) cv.blend(ar.i0 + i, ar.j0 + j, c, m[size_t(j) * w + i] * opacity);
-}
+// ---------------------------------------------------------------------------
+// Pixel-aligned drawing
+// ---------------------------------------------------------------------------
 
 // Pixel-aligned boxes: x, y, width, height in whole pixels.
 void box(Canvas& cv, int x, int y, int w, int h, C c, double opacity = 1.0) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) cv.blend(i, j, c, opacity);
+        for (int i = x; i < x + w; ++i) blend(cv, i, j, c, opacity);
 }
 void vgrad(Canvas& cv, int x, int y, int w, int h, C top, C bottom) {
     for (int j = 0; j < h; ++j) box(cv, x, y + j, w, 1, snapC(mix(top, bottom, h > 1 ? double(j) / (h - 1) : 0)));
@@ -389,7 +95,7 @@ void panel(Canvas& cv, int x, int y, int w, int h, C bg, C edge) {
     outline(cv, x, y, w, h, edge);
 }
 void dottedH(Canvas& cv, int x0, int x1, int y, C c) {
-    for (int i = x0; i <= x1; i += 2) cv.blend(i, y, c, 1);
+    for (int i = x0; i <= x1; i += 2) blend(cv, i, y, c, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -625,7 +331,7 @@ void siteEmblem(Canvas& cv, const Xf& t) {
     fill(cv, place(t, disc), kSite.dark);
     fill(cv, place(t, circle(18, 18, 15.3)), placeP(t, linear({0, 3}, kSite.light, {0, 33}, kSite.base)));
     fill(cv, place(t, intersect(circle(18, 18, 15.3), ellipse(18, 6, 16, 10))), kWhite, 0.16);
-    Shape g = gear(18, 18, 8.4, 11.6, 8, 0, 0);
+    Shape g = gear(18, 18, 8.4, 11.6, 8, 0, 0, 0.16, 0.28);
     shadow(cv, place(t, g), 0, 0.8 * t.s, 0, kSite.dark, 0.5);
     fill(cv, place(t, minus(g, circle(18, 18, 4.4))), kWhite);
     fill(cv, place(t, circle(18, 18, 2.6)), rgb(0xFFC53D));
@@ -634,7 +340,7 @@ void siteEmblem(Canvas& cv, const Xf& t) {
 using Logo = void (*)(Canvas&, const Xf&);
 
 Canvas emblem(Logo f) {
-    Canvas cv(36, 36, {0, 0, 0}, 0.0);
+    Canvas cv = canvas(36, 36, {0, 0, 0}, 0.0);
     f(cv, {0, 0, 1});
     return cv;
 }
@@ -671,7 +377,7 @@ void icon(Canvas& cv, int x, int y, Icon which) {
         case Icon::Redo: {
             auto arc = arcPts(8, 9.5, 4.8, 200, 400, 24);
             Shape s = unite(stroke(arc, 2.0), polygon({{0.8, 5.2}, {6.6, 5.6}, {2.6, 10.2}}));
-            if (which == Icon::Redo) s = {[s](double px, double py) { return s(16 - px, py); }, {0, 0, 16, 16}};
+            if (which == Icon::Redo) s = {[s](double px, double py) { return inside(s, 16 - px, py); }, {0, 0, 16, 16}};
             F(s, rgb(0x2F6FD6));
             break;
         }
@@ -889,7 +595,7 @@ void calcToolbar(Canvas& cv, Win& wn, int mode) {
 }
 
 Canvas drawCalcStandard() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft1 - Calculator", kCalc, logoCalc, {"File", "Edit", "View", "Tools", "Help"});
     calcToolbar(cv, wn, 0);
 
@@ -953,7 +659,7 @@ Canvas drawCalcStandard() {
 }
 
 Canvas drawCalcGraph() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft1 - Graph", kCalc, logoCalc, {"File", "Edit", "View", "Tools", "Help"});
     calcToolbar(cv, wn, 2);
     toolGap(cv, wn);
@@ -1067,7 +773,7 @@ void landscape(Canvas& cv, const Frame& f, double opacity = 1.0, int layers = 7)
 }
 
 Canvas drawPaint() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft2 - landscape.png", kPaint, logoPaint, {"File", "Edit", "Image", "Layers", "Filters", "Help"});
     toolButton(cv, wn, Icon::New);
     toolButton(cv, wn, Icon::Open);
@@ -1226,7 +932,7 @@ Canvas drawPaint() {
 
 // Inline picture 1: how layers stack into the picture.
 Canvas drawLayers() {
-    Canvas cv(300, 180, kWhite, 1.0);
+    Canvas cv = canvas(300, 180, kWhite, 1.0);
     outline(cv, 0, 0, 300, 180, rgb(0xDDE1E6));
     text(cv, 12, 10, "Layers", kText, 1, true);
     // Each sheet lies flat: the picture's top edge is the far side.
@@ -1272,7 +978,7 @@ Canvas drawLayers() {
 
 // Inline picture 2: bar chart of filter times, old and new version.
 Canvas drawChart() {
-    Canvas cv(300, 180, kWhite, 1.0);
+    Canvas cv = canvas(300, 180, kWhite, 1.0);
     outline(cv, 0, 0, 300, 180, rgb(0xDDE1E6));
     text(cv, 12, 10, "Filter time, ms (lower is better)", kText, 1, true);
     // Legend.
@@ -1314,7 +1020,7 @@ Canvas drawChart() {
 // ---------------------------------------------------------------------------
 
 Canvas drawPlayer() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft3 - Player", kMusic, logoMusic, {"File", "Play", "Library", "View", "Help"});
     toolButton(cv, wn, Icon::Open);
     toolButton(cv, wn, Icon::Save);
@@ -1445,7 +1151,7 @@ std::vector<double> wave(int n, uint32_t seed, double density) {
 }
 
 Canvas drawEditor() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft3 - Sound Editor", kMusic, logoMusic, {"File", "Edit", "Effects", "View", "Help"});
     toolButton(cv, wn, Icon::Record);
     toolButton(cv, wn, Icon::Play);
@@ -1543,7 +1249,7 @@ Canvas drawEditor() {
 }
 
 Canvas drawEqualizer() {
-    Canvas cv(480, 320, kBg, 1.0);
+    Canvas cv = canvas(480, 320, kBg, 1.0);
     Win wn = window(cv, "MySoft3 - Equalizer", kMusic, logoMusic, {"File", "Edit", "Effects", "View", "Help"});
     toolButton(cv, wn, Icon::Play);
     toolButton(cv, wn, Icon::Stop);
@@ -1634,252 +1340,8 @@ Canvas drawEqualizer() {
     return cv;
 }
 
-// ---------------------------------------------------------------------------
-// PNG writer: filtered rows, zlib stream with fixed-Huffman deflate
-// ---------------------------------------------------------------------------
-
-using Bytes = std::vector<uint8_t>;
-
-void put32be(Bytes& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back((x >> s) & 255);
-}
-
-uint8_t to8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-// Straight (non-premultiplied) colour of pixel k.
-std::array<uint8_t, 4> pixel(const Canvas& cv, size_t k) {
-    double a = cv.a[k];
-    uint8_t a8 = to8(a * 255.0);
-    if (a8 == 0) return {0, 0, 0, 0};
-    return {to8(cv.r[k] / a), to8(cv.g[k] / a), to8(cv.b[k] / a), a8};
-}
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-uint32_t adler32(const Bytes& d) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t x : d) {
-        a = (a + x) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-struct BitWriter {
-    Bytes out;
-    uint32_t acc = 0;
-    int n = 0;
-    void bits(uint32_t v, int count) {  // least significant bit first
-        for (int i = 0; i < count; ++i) {
-            acc |= ((v >> i) & 1u) << n;
-            if (++n == 8) {
-                out.push_back(uint8_t(acc));
-                acc = 0;
-                n = 0;
-            }
-        }
-    }
-    void code(uint32_t c, int count) {  // Huffman code, most significant bit first
-        for (int i = count - 1; i >= 0; --i) bits((c >> i) & 1u, 1);
-    }
-    void flush() {
-        if (n) out.push_back(uint8_t(acc));
-        acc = 0;
-        n = 0;
-    }
-};
-
-void fixedLiteral(BitWriter& bw, int sym) {
-    if (sym < 144)
-        bw.code(0x30 + sym, 8);
-    else if (sym < 256)
-        bw.code(0x190 + sym - 144, 9);
-    else if (sym < 280)
-        bw.code(sym - 256, 7);
-    else
-        bw.code(0xC0 + sym - 280, 8);
-}
-
-Bytes deflateFixed(const Bytes& in) {
-    static const int lenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const int lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int distBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                     33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static const int distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-    BitWriter bw;
-    bw.bits(1, 1);  // final block
-    bw.bits(1, 2);  // fixed Huffman codes
-    const int kHash = 1 << 15, kWindow = 32768, kChain = 256;
-    std::vector<int> head(kHash, -1), prev(in.size(), -1);
-    auto hash = [&](size_t i) { return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHash - 1); };
-    auto insert = [&](size_t i) {
-        if (i + 2 >= in.size()) return;
-        int h = hash(i);
-        prev[i] = head[h];
-        head[h] = int(i);
-    };
-    auto longest = [&](size_t i, int& dist) {
-        int bestLen = 0;
-        if (i + 2 >= in.size()) return 0;
-        int cand = head[hash(i)];
-        int chain = 0;
-        while (cand >= 0 && int(i) - cand <= kWindow && chain++ < kChain) {
-            int l = 0;
-            while (l < 258 && i + l < in.size() && in[cand + l] == in[i + l]) ++l;
-            if (l > bestLen) {
-                bestLen = l;
-                dist = int(i) - cand;
-                if (l == 258) break;
-            }
-            cand = prev[cand];
-        }
-        return bestLen;
-    };
-    size_t i = 0;
-    while (i < in.size()) {
-        int dist = 0;
-        int bestLen = longest(i, dist);
-        if (bestLen >= 3) {
-            // One step of lazy matching: prefer a longer match starting one byte later.
-            int dist2 = 0;
-            insert(i);
-            int next = bestLen < 258 ? longest(i + 1, dist2) : 0;
-            if (next > bestLen + 1) {
-                fixedLiteral(bw, in[i]);
-                ++i;
-                continue;
-            }
-            int lc = 0;
-            while (lc < 28 && lenBase[lc + 1] <= bestLen) ++lc;
-            fixedLiteral(bw, 257 + lc);
-            bw.bits(uint32_t(bestLen - lenBase[lc]), lenExtra[lc]);
-            int dc = 0;
-            while (dc < 29 && distBase[dc + 1] <= dist) ++dc;
-            bw.code(uint32_t(dc), 5);
-            bw.bits(uint32_t(dist - distBase[dc]), distExtra[dc]);
-            for (int k = 1; k < bestLen; ++k) insert(i + k);
-            i += bestLen;
-        } else {
-            fixedLiteral(bw, in[i]);
-            insert(i);
-            ++i;
-        }
-    }
-    fixedLiteral(bw, 256);
-    bw.flush();
-    return bw.out;
-}
-
-void pngChunk(Bytes& v, const char* type, const Bytes& data) {
-    put32be(v, uint32_t(data.size()));
-    size_t start = v.size();
-    v.insert(v.end(), type, type + 4);
-    v.insert(v.end(), data.begin(), data.end());
-    put32be(v, crc32(v.data() + start, v.size() - start));
-}
-
-// Writes RGB when every pixel is opaque, RGBA otherwise.
-Bytes png(const Canvas& cv) {
-    int w = cv.w, h = cv.h;
-    bool opaque = true;
-    for (size_t k = 0; k < cv.a.size(); ++k)
-        if (pixel(cv, k)[3] != 255) opaque = false;
-    int bpp = opaque ? 3 : 4;
-    size_t stride = size_t(w) * bpp;
-    std::vector<Bytes> rows(h, Bytes(stride));
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            auto p = pixel(cv, size_t(j) * w + i);
-            std::copy(p.begin(), p.begin() + bpp, rows[j].begin() + size_t(i) * bpp);
-        }
-    Bytes raw;
-    Bytes zero(stride, 0);
-    for (int j = 0; j < h; ++j) {
-        const Bytes& cur = rows[j];
-        const Bytes& up = j ? rows[j - 1] : zero;
-        // Pick the filter with the smallest sum of absolute residuals.
-        int bestType = 0;
-        Bytes best;
-        long bestScore = -1;
-        for (int type = 0; type < 5; ++type) {
-            Bytes f(stride);
-            long score = 0;
-            for (size_t x = 0; x < stride; ++x) {
-                int a = x >= size_t(bpp) ? cur[x - bpp] : 0;
-                int b = up[x];
-                int c = x >= size_t(bpp) ? up[x - bpp] : 0;
-                int pred = 0;
-                switch (type) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
-                    case 4: {
-                        int pp = a + b - c;
-                        int pa = std::abs(pp - a), pb = std::abs(pp - b), pc = std::abs(pp - c);
-                        pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                        break;
-                    }
-                    default: break;
-                }
-                f[x] = uint8_t(cur[x] - pred);
-                score += f[x] < 128 ? f[x] : 256 - f[x];
-            }
-            if (bestScore < 0 || score < bestScore) {
-                bestScore = score;
-                bestType = type;
-                best = std::move(f);
-            }
-        }
-        raw.push_back(uint8_t(bestType));
-        raw.insert(raw.end(), best.begin(), best.end());
-    }
-    Bytes z{0x78, 0x9C};
-    Bytes d = deflateFixed(raw);
-    z.insert(z.end(), d.begin(), d.end());
-    put32be(z, adler32(raw));
-
-    Bytes v{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes ihdr;
-    put32be(ihdr, uint32_t(w));
-    put32be(ihdr, uint32_t(h));
-    ihdr.push_back(8);                 // bit depth
-    ihdr.push_back(opaque ? 2 : 6);    // RGB or RGBA
-    ihdr.push_back(0);
-    ihdr.push_back(0);
-    ihdr.push_back(0);
-    pngChunk(v, "IHDR", ihdr);
-    pngChunk(v, "IDAT", z);
-    pngChunk(v, "IEND", {});
-    return v;
-}
-
-bool save(const std::filesystem::path& p, const Bytes& data) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!f) {
-        std::cerr << "cannot write " << p.string() << "\n";
-        return false;
-    }
-    std::cout << p.string() << " " << data.size() << " bytes\n";
-    return true;
-}
+// How hard the PNG writer looks for repeats: these pictures are large and flat.
+constexpr DeflateEffort kEffort{15, 256, true};
 
 }  // namespace
 
@@ -1888,17 +1350,17 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = true;
-    ok &= save(dir / "site.png", png(emblem(siteEmblem)));
-    ok &= save(dir / "MySoft1_logo.png", png(emblem(logoCalc)));
-    ok &= save(dir / "MySoft2_logo.png", png(emblem(logoPaint)));
-    ok &= save(dir / "MySoft3_logo.png", png(emblem(logoMusic)));
-    ok &= save(dir / "MySoft1_screenshot1.png", png(drawCalcStandard()));
-    ok &= save(dir / "MySoft1_screenshot2.png", png(drawCalcGraph()));
-    ok &= save(dir / "MySoft2_screenshot1.png", png(drawPaint()));
-    ok &= save(dir / "MySoft2_img1.png", png(drawLayers()));
-    ok &= save(dir / "MySoft2_img2.png", png(drawChart()));
-    ok &= save(dir / "app3_subapp1_screenshot1.png", png(drawPlayer()));
-    ok &= save(dir / "app3_subapp2_screenshot1.png", png(drawEditor()));
-    ok &= save(dir / "app3_subapp2_screenshot2.png", png(drawEqualizer()));
+    ok &= save(dir / "site.png", png(emblem(siteEmblem), kEffort));
+    ok &= save(dir / "MySoft1_logo.png", png(emblem(logoCalc), kEffort));
+    ok &= save(dir / "MySoft2_logo.png", png(emblem(logoPaint), kEffort));
+    ok &= save(dir / "MySoft3_logo.png", png(emblem(logoMusic), kEffort));
+    ok &= save(dir / "MySoft1_screenshot1.png", png(drawCalcStandard(), kEffort));
+    ok &= save(dir / "MySoft1_screenshot2.png", png(drawCalcGraph(), kEffort));
+    ok &= save(dir / "MySoft2_screenshot1.png", png(drawPaint(), kEffort));
+    ok &= save(dir / "MySoft2_img1.png", png(drawLayers(), kEffort));
+    ok &= save(dir / "MySoft2_img2.png", png(drawChart(), kEffort));
+    ok &= save(dir / "app3_subapp1_screenshot1.png", png(drawPlayer(), kEffort));
+    ok &= save(dir / "app3_subapp2_screenshot1.png", png(drawEditor(), kEffort));
+    ok &= save(dir / "app3_subapp2_screenshot2.png", png(drawEqualizer(), kEffort));
     return ok ? 0 : 1;
 }

@@ -16,127 +16,16 @@
 // supersampling grid. Only the C++ standard library is used, and the output is
 // the same bytes on every run.
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "drawing.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double deg(double d) { return d * kPi / 180.0; }
-
 // ---------------------------------------------------------------------------
-// Geometry
+// Curves and paints
 // ---------------------------------------------------------------------------
-
-struct P {
-    double x, y;
-};
-
-P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(P a, double s) { return {a.x * s, a.y * s}; }
-double dot(P a, P b) { return a.x * b.x + a.y * b.y; }
-double len(P a) { return std::sqrt(dot(a, a)); }
-P norm(P a) { return a * (1.0 / len(a)); }
-P perp(P a) { return {-a.y, a.x}; }
-P lerp(P a, P b, double t) { return a + (b - a) * t; }
-
-// A shape is an inside test on a point in pixel coordinates (y grows down,
-// pixel (i, j) covers [i, i+1) x [j, j+1)).
-using Shape = std::function<bool(double, double)>;
-
-Shape circle(double cx, double cy, double r) {
-    return [=](double x, double y) {
-        double dx = x - cx, dy = y - cy;
-        return dx * dx + dy * dy <= r * r;
-    };
-}
-
-Shape ellipse(double cx, double cy, double rx, double ry) {
-    return [=](double x, double y) {
-        double dx = (x - cx) / rx, dy = (y - cy) / ry;
-        return dx * dx + dy * dy <= 1.0;
-    };
-}
-
-Shape rrect(double x0, double y0, double x1, double y1, double r) {
-    return [=](double x, double y) {
-        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-        double qx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
-        double qy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
-        return qx * qx + qy * qy <= r * r;
-    };
-}
-
-Shape rect(double x0, double y0, double x1, double y1) {
-    return [=](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
-}
-
-// Non-zero winding polygon.
-Shape polygon(std::vector<P> pts) {
-    return [pts = std::move(pts)](double x, double y) {
-        int wind = 0;
-        size_t n = pts.size();
-        for (size_t i = 0; i < n; ++i) {
-            P a = pts[i], b = pts[(i + 1) % n];
-            if (a.y <= y) {
-                if (b.y > y && (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y) > 0) ++wind;
-            } else {
-                if (b.y <= y && (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y) < 0) --wind;
-            }
-        }
-        return wind != 0;
-    };
-}
-
-double segDist2(P p, P a, P b) {
-    P ab = b - a, ap = p - a;
-    double l2 = dot(ab, ab);
-    double t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
-    P d = ap - ab * t;
-    return dot(d, d);
-}
-
-// Thick open polyline with round caps and joins.
-Shape stroke(std::vector<P> pts, double width) {
-    double r2 = width * width / 4.0;
-    double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
-    for (P p : pts) {
-        minx = std::min(minx, p.x);
-        maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y);
-        maxy = std::max(maxy, p.y);
-    }
-    double h = width / 2.0;
-    return [=, pts = std::move(pts)](double x, double y) {
-        if (x < minx - h || x > maxx + h || y < miny - h || y > maxy + h) return false;
-        P p{x, y};
-        for (size_t i = 0; i + 1 < pts.size(); ++i)
-            if (segDist2(p, pts[i], pts[i + 1]) <= r2) return true;
-        if (pts.size() == 1) return dot(p - pts[0], p - pts[0]) <= r2;
-        return false;
-    };
-}
-
-// Points on a circular arc, angles in degrees, y down (90 deg points down).
-std::vector<P> arcPts(double cx, double cy, double r, double a0, double a1, int steps = 64) {
-    std::vector<P> v;
-    for (int i = 0; i <= steps; ++i) {
-        double a = deg(a0 + (a1 - a0) * i / steps);
-        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    return v;
-}
 
 std::vector<P> quadPts(P a, P c, P b, int steps = 24) {
     std::vector<P> v;
@@ -147,162 +36,8 @@ std::vector<P> quadPts(P a, P c, P b, int steps = 24) {
     return v;
 }
 
-// Spur gear: teeth between rRoot and rTip, with a round hole.
-Shape gear(double cx, double cy, double rRoot, double rTip, int teeth, double phaseDeg,
-           double rHole) {
-    return [=](double x, double y) {
-        double dx = x - cx, dy = y - cy;
-        double r = std::sqrt(dx * dx + dy * dy);
-        if (r > rTip || r < rHole) return false;
-        if (r <= rRoot) return true;
-        double a = std::atan2(dy, dx) - deg(phaseDeg);
-        double u = a * teeth / (2 * kPi);
-        u -= std::floor(u);
-        double d = std::abs(u - 0.5);  // 0 at the middle of a tooth
-        // Trapezoid tooth: wide at the root, narrower at the tip.
-        double topHalf = 0.17, baseHalf = 0.30;
-        double lim;
-        if (d <= topHalf)
-            lim = rTip;
-        else if (d >= baseHalf)
-            lim = rRoot;
-        else
-            lim = rTip + (rRoot - rTip) * (d - topHalf) / (baseHalf - topHalf);
-        return r <= lim;
-    };
-}
-
-Shape unite(Shape a, Shape b) {
-    return [=](double x, double y) { return a(x, y) || b(x, y); };
-}
-Shape unite(std::vector<Shape> v) {
-    return [v = std::move(v)](double x, double y) {
-        for (auto& s : v)
-            if (s(x, y)) return true;
-        return false;
-    };
-}
-Shape minus(Shape a, Shape b) {
-    return [=](double x, double y) { return a(x, y) && !b(x, y); };
-}
-Shape intersect(Shape a, Shape b) {
-    return [=](double x, double y) { return a(x, y) && b(x, y); };
-}
-Shape shifted(Shape a, double dx, double dy) {
-    return [=](double x, double y) { return a(x - dx, y - dy); };
-}
-// Rotates a shape about (cx, cy) by the given angle (degrees, clockwise on screen).
-Shape rotated(Shape a, double cx, double cy, double angleDeg) {
-    double c = std::cos(deg(angleDeg)), s = std::sin(deg(angleDeg));
-    return [=](double x, double y) {
-        double dx = x - cx, dy = y - cy;
-        return a(cx + c * dx + s * dy, cy - s * dx + c * dy);
-    };
-}
-
-// ---------------------------------------------------------------------------
-// Colour and canvas
-// ---------------------------------------------------------------------------
-
-struct C {
-    double r, g, b;  // 0..255
-};
-
-C rgb(int hex) { return {double((hex >> 16) & 255), double((hex >> 8) & 255), double(hex & 255)}; }
-C mix(C a, C b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-using Paint = std::function<C(double, double)>;
-
-Paint solid(C c) {
-    return [=](double, double) { return c; };
-}
-Paint linear(P p0, C c0, P p1, C c1) {
-    P d = p1 - p0;
-    double l2 = dot(d, d);
-    return [=](double x, double y) { return mix(c0, c1, dot(P{x, y} - p0, d) / l2); };
-}
 Paint radial(P c, double r, C c0, C c1) {
     return [=](double x, double y) { return mix(c0, c1, len(P{x, y} - c) / r); };
-}
-
-// Premultiplied RGBA canvas, values 0..255 for colour, 0..1 for alpha.
-struct Canvas {
-    int w, h;
-    std::vector<double> r, g, b, a;
-    Canvas(int w_, int h_, C bg, double alpha)
-        : w(w_), h(h_), r(size_t(w_) * h_, bg.r * alpha), g(size_t(w_) * h_, bg.g * alpha),
-          b(size_t(w_) * h_, bg.b * alpha), a(size_t(w_) * h_, alpha) {}
-};
-
-using Mask = std::vector<double>;
-
-constexpr int kSS = 6;  // supersampling grid per pixel axis
-
-Mask coverage(int w, int h, const Shape& s) {
-    Mask m(size_t(w) * h, 0.0);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            int hits = 0;
-            for (int sy = 0; sy < kSS; ++sy)
-                for (int sx = 0; sx < kSS; ++sx)
-                    if (s(i + (sx + 0.5) / kSS, j + (sy + 0.5) / kSS)) ++hits;
-            m[size_t(j) * w + i] = double(hits) / (kSS * kSS);
-        }
-    return m;
-}
-
-// Three box-blur passes each way: close to a gaussian of the given radius.
-Mask blur(const Mask& in, int w, int h, int radius) {
-    if (radius <= 0) return in;
-    Mask a = in, t(in.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                double s = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int x = i + k;
-                    if (x >= 0 && x < w) s += a[size_t(j) * w + x];
-                }
-                t[size_t(j) * w + i] = s / (2 * radius + 1);
-            }
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                double s = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int y = j + k;
-                    if (y >= 0 && y < h) s += t[size_t(y) * w + i];
-                }
-                a[size_t(j) * w + i] = s / (2 * radius + 1);
-            }
-    }
-    return a;
-}
-
-void compose(Canvas& cv, const Mask& m, const Paint& p, double opacity = 1.0) {
-    for (int j = 0; j < cv.h; ++j)
-        for (int i = 0; i < cv.w; ++i) {
-            size_t k = size_t(j) * cv.w + i;
-            double sa = m[k] * opacity;
-            if (sa <= 0) continue;
-            C c = p(i + 0.5, j + 0.5);
-            cv.r[k] = c.r * sa + cv.r[k] * (1 - sa);
-            cv.g[k] = c.g * sa + cv.g[k] * (1 - sa);
-            cv.b[k] = c.b * sa + cv.b[k] * (1 - sa);
-            cv.a[k] = sa + cv.a[k] * (1 - sa);
-        }
-}
-
-void fill(Canvas& cv, const Shape& s, const Paint& p, double opacity = 1.0) {
-    compose(cv, coverage(cv.w, cv.h, s), p, opacity);
-}
-void fill(Canvas& cv, const Shape& s, C c, double opacity = 1.0) { fill(cv, s, solid(c), opacity); }
-
-void shadow(Canvas& cv, const Shape& s, double dx, double dy, int radius, C c, double opacity) {
-    Mask m = blur(coverage(cv.w, cv.h, shifted(s, dx, dy)), cv.w, cv.h, radius);
-    compose(cv, m, solid(c), opacity);
 }
 
 // ---------------------------------------------------------------------------
@@ -335,7 +70,7 @@ const C kInk = rgb(0x33404D);
 
 // Help: a white question mark on a blue rounded square.
 Canvas drawHelp() {
-    Canvas cv(112, 128, kFace, 1.0);
+    Canvas cv = canvas(112, 128, kFace, 1.0);
     double x0 = 12, y0 = 20, x1 = 100, y1 = 108, rad = 18;
     Shape tile = rrect(x0, y0, x1, y1, rad);
     shadow(cv, tile, 0, 3, 3, kShadow, 0.30);
@@ -365,7 +100,7 @@ Canvas drawHelp() {
 
 // New project: a lined note sheet with a pencil and a gold seal.
 Canvas drawNewProject() {
-    Canvas cv(111, 128, kFace, 1.0);
+    Canvas cv = canvas(111, 128, kFace, 1.0);
     // Sheet with a folded top-right corner.
     double sx0 = 16, sy0 = 12, sx1 = 82, sy1 = 112, fold = 16;
     Shape sheet = polygon({{sx0, sy0}, {sx1 - fold, sy0}, {sx1, sy0 + fold}, {sx1, sy1}, {sx0, sy1}});
@@ -475,7 +210,7 @@ Canvas drawNewProject() {
 
 // Build: a globe with two gear wheels and a curved blue arrow.
 Canvas drawBuild() {
-    Canvas cv(113, 128, kFace, 1.0);
+    Canvas cv = canvas(113, 128, kFace, 1.0);
     P g{48, 56};
     double R = 31;
     Shape globe = circle(g.x, g.y, R);
@@ -508,14 +243,14 @@ Canvas drawBuild() {
 
     // Gears, lower right.
     P big{80, 96}, small{99.5, 73.5};
-    Shape gBig = gear(big.x, big.y, 15.5, 20.5, 11, 8, 0);
-    Shape gSmall = gear(small.x, small.y, 8.8, 12.6, 7, 12, 0);
+    Shape gBig = gear(big.x, big.y, 15.5, 20.5, 11, 8, 0, 0.17, 0.30);
+    Shape gSmall = gear(small.x, small.y, 8.8, 12.6, 7, 12, 0, 0.17, 0.30);
     Shape gears = unite(gBig, gSmall);
     shadow(cv, gears, 1, 3, 2, kShadow, 0.35);
     fill(cv, gBig, kSteelDark);
     fill(cv, gSmall, kSteelDark);
-    Shape gBigIn = gear(big.x, big.y, 14.3, 19.3, 11, 8, 0);
-    Shape gSmallIn = gear(small.x, small.y, 7.7, 11.4, 7, 12, 0);
+    Shape gBigIn = gear(big.x, big.y, 14.3, 19.3, 11, 8, 0, 0.17, 0.30);
+    Shape gSmallIn = gear(small.x, small.y, 7.7, 11.4, 7, 12, 0, 0.17, 0.30);
     fill(cv, gBigIn, linear({big.x - 18, big.y - 18}, kSteelLight, {big.x + 18, big.y + 18}, kSteel));
     fill(cv, gSmallIn, linear({small.x - 11, small.y - 11}, kSteelLight, {small.x + 11, small.y + 11}, kSteel));
     // Hubs.
@@ -554,23 +289,25 @@ Canvas drawBuild() {
     Shape arrowBody = unite(polygon(bodyPoly), circle(arc.front().x, arc.front().y, aw / 2 * 0.55));
     Shape arrow = unite(arrowBody, head);
     // White halo so the arrow reads against the globe.
-    Shape halo = [arrow](double x, double y) {
-        for (int k = 0; k < 12; ++k) {
-            double a = 2 * kPi * k / 12;
-            if (arrow(x + 1.6 * std::cos(a), y + 1.6 * std::sin(a))) return true;
-        }
-        return arrow(x, y);
-    };
+    Shape halo{[arrow](double x, double y) {
+                   for (int k = 0; k < 12; ++k) {
+                       double a = 2 * kPi * k / 12;
+                       if (inside(arrow, x + 1.6 * std::cos(a), y + 1.6 * std::sin(a))) return true;
+                   }
+                   return inside(arrow, x, y);
+               },
+               grow(arrow.box, 1.6)};
     shadow(cv, arrow, 1, 2.5, 2, kShadow, 0.35);
     fill(cv, halo, kWhite, 0.9);
     fill(cv, arrow, kBlueEdge);
-    Shape arrowIn = [arrow](double x, double y) {
-        for (int k = 0; k < 8; ++k) {
-            double a = 2 * kPi * k / 8;
-            if (!arrow(x + 1.1 * std::cos(a), y + 1.1 * std::sin(a))) return false;
-        }
-        return true;
-    };
+    Shape arrowIn{[arrow](double x, double y) {
+                      for (int k = 0; k < 8; ++k) {
+                          double a = 2 * kPi * k / 8;
+                          if (!inside(arrow, x + 1.1 * std::cos(a), y + 1.1 * std::sin(a))) return false;
+                      }
+                      return true;
+                  },
+                  arrow.box};
     fill(cv, arrowIn, linear({0, 12}, kBlueLight, {0, 60}, kBlue));
     return cv;
 }
@@ -579,7 +316,7 @@ Canvas drawBuild() {
 // The geometry is laid out on a 64-unit grid; horizontal and vertical strokes
 // are snapped so that their edges fall on pixel boundaries at every size.
 Canvas drawIcon(int size) {
-    Canvas cv(size, size, {0, 0, 0}, 0.0);
+    Canvas cv = canvas(size, size, {0, 0, 0}, 0.0);
     double s = size / 64.0;
     int w = size <= 16 ? 2 : size <= 32 ? 3 : size <= 48 ? 4 : 5;  // stroke width, pixels
     auto snap = [&](double v, int width) { return std::round(v * s - width / 2.0) + width / 2.0; };
@@ -612,7 +349,7 @@ Canvas drawIcon(int size) {
 // Download archive: a zipped folder with a down arrow.
 Canvas drawZip() {
     const int N = 48;
-    Canvas cv(N, N, {0, 0, 0}, 0.0);
+    Canvas cv = canvas(N, N, {0, 0, 0}, 0.0);
     // Folder back with tab.
     Shape back = unite(rrect(3, 9, 45, 42, 2.5), rrect(3, 6, 19, 14, 2));
     fill(cv, back, rgb(0xB9831A));
@@ -650,8 +387,6 @@ Canvas drawZip() {
 // File writers
 // ---------------------------------------------------------------------------
 
-using Bytes = std::vector<uint8_t>;
-
 void put16(Bytes& v, uint32_t x) {
     v.push_back(x & 255);
     v.push_back((x >> 8) & 255);
@@ -660,20 +395,6 @@ void put32(Bytes& v, uint32_t x) {
     put16(v, x & 0xFFFF);
     put16(v, x >> 16);
 }
-void put32be(Bytes& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back((x >> s) & 255);
-}
-
-uint8_t to8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-// Straight (non-premultiplied) colour of pixel k.
-std::array<uint8_t, 4> pixel(const Canvas& cv, size_t k) {
-    double a = cv.a[k];
-    uint8_t a8 = to8(a * 255.0);
-    if (a8 == 0) return {0, 0, 0, 0};
-    return {to8(cv.r[k] / a), to8(cv.g[k] / a), to8(cv.b[k] / a), a8};
-}
-
 void putInfoHeader(Bytes& v, int w, int h, int bpp, uint32_t imageSize) {
     put32(v, 40);
     put32(v, uint32_t(w));
@@ -757,217 +478,8 @@ Bytes ico(const std::vector<Canvas>& images) {
     return v;
 }
 
-// --- PNG: filtered rows, zlib stream with fixed-Huffman deflate ---
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc ^= 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-uint32_t adler32(const Bytes& d) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t x : d) {
-        a = (a + x) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-struct BitWriter {
-    Bytes out;
-    uint32_t acc = 0;
-    int n = 0;
-    void bits(uint32_t v, int count) {  // least significant bit first
-        for (int i = 0; i < count; ++i) {
-            acc |= ((v >> i) & 1u) << n;
-            if (++n == 8) {
-                out.push_back(uint8_t(acc));
-                acc = 0;
-                n = 0;
-            }
-        }
-    }
-    void code(uint32_t c, int count) {  // Huffman code, most significant bit first
-        for (int i = count - 1; i >= 0; --i) bits((c >> i) & 1u, 1);
-    }
-    void flush() {
-        if (n) out.push_back(uint8_t(acc));
-        acc = 0;
-        n = 0;
-    }
-};
-
-void fixedLiteral(BitWriter& bw, int sym) {
-    if (sym < 144)
-        bw.code(0x30 + sym, 8);
-    else if (sym < 256)
-        bw.code(0x190 + sym - 144, 9);
-    else if (sym < 280)
-        bw.code(sym - 256, 7);
-    else
-        bw.code(0xC0 + sym - 280, 8);
-}
-
-Bytes deflateFixed(const Bytes& in) {
-    static const int lenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const int lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int distBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                     33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static const int distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-    BitWriter bw;
-    bw.bits(1, 1);  // final block
-    bw.bits(1, 2);  // fixed Huffman codes
-    const int kHash = 1 << 14, kWindow = 32768, kChain = 128;
-    std::vector<int> head(kHash, -1), prev(in.size(), -1);
-    auto hash = [&](size_t i) {
-        return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHash - 1);
-    };
-    auto insert = [&](size_t i) {
-        if (i + 2 >= in.size()) return;
-        int h = hash(i);
-        prev[i] = head[h];
-        head[h] = int(i);
-    };
-    size_t i = 0;
-    while (i < in.size()) {
-        int bestLen = 0, bestDist = 0;
-        if (i + 2 < in.size()) {
-            int cand = head[hash(i)];
-            int chain = 0;
-            while (cand >= 0 && int(i) - cand <= kWindow && chain++ < kChain) {
-                int l = 0;
-                while (l < 258 && i + l < in.size() && in[cand + l] == in[i + l]) ++l;
-                if (l > bestLen) {
-                    bestLen = l;
-                    bestDist = int(i) - cand;
-                }
-                cand = prev[cand];
-            }
-        }
-        if (bestLen >= 3) {
-            int lc = 0;
-            while (lc < 28 && lenBase[lc + 1] <= bestLen) ++lc;
-            fixedLiteral(bw, 257 + lc);
-            bw.bits(uint32_t(bestLen - lenBase[lc]), lenExtra[lc]);
-            int dc = 0;
-            while (dc < 29 && distBase[dc + 1] <= bestDist) ++dc;
-            bw.code(uint32_t(dc), 5);
-            bw.bits(uint32_t(bestDist - distBase[dc]), distExtra[dc]);
-            for (int k = 0; k < bestLen; ++k) insert(i + k);
-            i += bestLen;
-        } else {
-            fixedLiteral(bw, in[i]);
-            insert(i);
-            ++i;
-        }
-    }
-    fixedLiteral(bw, 256);
-    bw.flush();
-    return bw.out;
-}
-
-void pngChunk(Bytes& v, const char* type, const Bytes& data) {
-    put32be(v, uint32_t(data.size()));
-    size_t start = v.size();
-    v.insert(v.end(), type, type + 4);
-    v.insert(v.end(), data.begin(), data.end());
-    put32be(v, crc32(v.data() + start, v.size() - start));
-}
-
-Bytes png(const Canvas& cv) {
-    int w = cv.w, h = cv.h, bpp = 4;
-    size_t stride = size_t(w) * bpp;
-    std::vector<Bytes> rows(h, Bytes(stride));
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            auto p = pixel(cv, size_t(j) * w + i);
-            std::copy(p.begin(), p.end(), rows[j].begin() + size_t(i) * bpp);
-        }
-    Bytes raw;
-    Bytes zero(stride, 0);
-    for (int j = 0; j < h; ++j) {
-        const Bytes& cur = rows[j];
-        const Bytes& up = j ? rows[j - 1] : zero;
-        // Pick the filter with the smallest sum of absolute residuals.
-        int bestType = 0;
-        Bytes best;
-        long bestScore = -1;
-        for (int type = 0; type < 5; ++type) {
-            Bytes f(stride);
-            long score = 0;
-            for (size_t x = 0; x < stride; ++x) {
-                int a = x >= size_t(bpp) ? cur[x - bpp] : 0;
-                int b = up[x];
-                int c = x >= size_t(bpp) ? up[x - bpp] : 0;
-                int pred = 0;
-                switch (type) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
-                    case 4: {
-                        int pp = a + b - c;
-                        int pa = std::abs(pp - a), pb = std::abs(pp - b), pc = std::abs(pp - c);
-                        pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                        break;
-                    }
-                    default: break;
-                }
-                f[x] = uint8_t(cur[x] - pred);
-                score += f[x] < 128 ? f[x] : 256 - f[x];
-            }
-            if (bestScore < 0 || score < bestScore) {
-                bestScore = score;
-                bestType = type;
-                best = std::move(f);
-            }
-        }
-        raw.push_back(uint8_t(bestType));
-        raw.insert(raw.end(), best.begin(), best.end());
-    }
-    Bytes z{0x78, 0x9C};
-    Bytes d = deflateFixed(raw);
-    z.insert(z.end(), d.begin(), d.end());
-    put32be(z, adler32(raw));
-
-    Bytes v{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes ihdr;
-    put32be(ihdr, uint32_t(w));
-    put32be(ihdr, uint32_t(h));
-    ihdr.push_back(8);  // bit depth
-    ihdr.push_back(6);  // RGBA
-    ihdr.push_back(0);
-    ihdr.push_back(0);
-    ihdr.push_back(0);
-    pngChunk(v, "IHDR", ihdr);
-    pngChunk(v, "IDAT", z);
-    pngChunk(v, "IEND", {});
-    return v;
-}
-
-bool save(const std::filesystem::path& p, const Bytes& data) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!f) {
-        std::cerr << "cannot write " << p.string() << "\n";
-        return false;
-    }
-    std::cout << p.string() << " " << data.size() << " bytes\n";
-    return true;
-}
+// How hard the PNG writer looks for repeats.
+constexpr DeflateEffort kEffort{14, 128, false};
 
 }  // namespace
 
@@ -980,6 +492,6 @@ int main(int argc, char** argv) {
     ok &= save(dir / "btn2.bmp", bmp24(drawNewProject()));
     ok &= save(dir / "btn3.bmp", bmp24(drawBuild()));
     ok &= save(dir / "app.ico", ico({drawIcon(16), drawIcon(32), drawIcon(48), drawIcon(64)}));
-    ok &= save(dir / "zip.png", png(drawZip()));
+    ok &= save(dir / "zip.png", png(drawZip(), kEffort));
     return ok ? 0 : 1;
 }
