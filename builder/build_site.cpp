@@ -2,6 +2,7 @@
 // walk its lines once dispatching each by its tag, write the index page and
 // report what was generated.
 #include "builder/build_state.h"
+#include "common/command_dialogs.h"
 
 Text ScriptPath;
 Text SiteName;
@@ -202,21 +203,13 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
 // the run builds it again without asking.
 bool BuildSite(WindowHandle owner) {
     if (ScriptPath.empty()) {
-        FileDialogRequest request;
-        request.Owner = owner;
-        request.OffsetX = -100;
-        request.OffsetY = -100;
-        request.Title = "Select the script to build website";
-        request.Filter = {{"Text file (*.TXT)", "*.TXT"}};
-        request.DefaultExtension = "TXT";
-        request.Flags = DialogFileMustExist;
-        const Text chosen = Trim(OpenFileDialog(request));
+        const Text chosen = Trim(OpenFileDialog(ScriptFileDialog(
+            owner, "Select the script to build website", "TXT", DialogFileMustExist)));
         if (chosen.empty()) return true;
         ScriptPath = chosen;
     }
     Text message;
     const bool complete = BuildScript(ScriptPath, message);
-    const unsigned icon = complete ? MessageIconInformation : MessageIconWarning;
-    ShowMessage(owner, message, MessageOk | icon | MessageTaskModal);
+    ShowClosingMessage(owner, message, complete);
     return complete;
 }

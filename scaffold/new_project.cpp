@@ -4,6 +4,7 @@
 // resources.
 #include <vector>
 
+#include "common/command_dialogs.h"
 #include "common/problems.h"
 #include "shell/embedded_resources.h"
 #include "shell/shell.h"
@@ -80,15 +81,8 @@ void WriteFromResourceWhenAbsent(const Text& path, const char* resource, Problem
 
 // False when something could not be created or written.
 bool NewProject(WindowHandle owner) {
-    FileDialogRequest request;
-    request.Owner = owner;
-    request.OffsetX = -100;
-    request.OffsetY = -100;
-    request.Title = "Save pagloom script as";
-    request.Filter = {{"Text file (*.TXT)", "*.TXT"}};
-    request.DefaultExtension = ".build.txt";
-    request.Flags = DialogCreatePrompt;
-    const Text chosen = Trim(SaveFileDialog(request));
+    const Text chosen = Trim(SaveFileDialog(
+        ScriptFileDialog(owner, "Save pagloom script as", ".build.txt", DialogCreatePrompt)));
     if (chosen.empty()) return true;
 
     const Text folder = ChosenFolder(chosen);
@@ -106,7 +100,6 @@ bool NewProject(WindowHandle owner) {
         WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
 
     const Text message = "Project \"" + base + "\" created in\r" + folder + ProblemReport(problems);
-    const unsigned icon = HasProblems(problems) ? MessageIconWarning : MessageIconInformation;
-    ShowMessage(owner, message, MessageOk | icon | MessageTaskModal);
+    ShowClosingMessage(owner, message, !HasProblems(problems));
     return !HasProblems(problems);
 }
