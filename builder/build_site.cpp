@@ -24,23 +24,42 @@ enum class LineKind {
 };
 
 // The tags in the order they are tested; the first one the line begins with
-// decides.
+// decides. Only DESC:/DONATE+DOWNLOAD and INCLUDE:/INLINEIMAGE share a first
+// byte, and no line begins with both of a pair, so the first byte chooses
+// the one tag to test.
 LineKind KindOfLine(TextView line) {
-    if (BeginsWith(line, "WEBSITE:")) return LineKind::Website;
-    if (BeginsWith(line, "DESC:")) return LineKind::Description;
-    if (BeginsWith(line, "PAGENAME:")) return LineKind::PageStart;
-    if (BeginsWith(line, "GHOST:")) return LineKind::Redirect;
-    if (BeginsWith(line, "INCLUDE:")) return LineKind::IncludedBody;
-    if (BeginsWith(line, "INLINEIMAGE")) return LineKind::InlineImages;
-    if (BeginsWith(line, "SCREENSHOT")) return LineKind::Screenshots;
-    if (BeginsWith(line, "DONATE+DOWNLOAD")) return LineKind::Download;
-    if (BeginsWith(line, "#")) return LineKind::Comment;
     if (line.empty()) return LineKind::Empty;
+    switch (line[0]) {
+        case 'W':
+            if (BeginsWith(line, "WEBSITE:")) return LineKind::Website;
+            break;
+        case 'D':
+            if (BeginsWith(line, "DESC:")) return LineKind::Description;
+            if (BeginsWith(line, "DONATE+DOWNLOAD")) return LineKind::Download;
+            break;
+        case 'P':
+            if (BeginsWith(line, "PAGENAME:")) return LineKind::PageStart;
+            break;
+        case 'G':
+            if (BeginsWith(line, "GHOST:")) return LineKind::Redirect;
+            break;
+        case 'I':
+            if (BeginsWith(line, "INCLUDE:")) return LineKind::IncludedBody;
+            if (BeginsWith(line, "INLINEIMAGE")) return LineKind::InlineImages;
+            break;
+        case 'S':
+            if (BeginsWith(line, "SCREENSHOT")) return LineKind::Screenshots;
+            break;
+        case '#':
+            return LineKind::Comment;
+        default:
+            break;
+    }
     return LineKind::FreeText;
 }
 
-Text QuotedPageLink(int pageNumber) {
-    return "\"page" + NumberText(pageNumber) + ".html\"";
+void QuotedPageLinkInto(int pageNumber, Text& link) {
+    link.assign("\"page").append(NumberText(pageNumber)).append(".html\"");
 }
 
 Text PageFilePath(const BuildState& state, int pageIndex) {
@@ -89,29 +108,38 @@ void StartPage(BuildState& state, TextView line) {
     const int page = state.CurrentPage;
     Text& header = state.Filled;
     header.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, TemplatePath(state, ".header.html"), header);
+    ReadProjectFile(state, state.HeaderPath, header);
     OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
     const Text& name = state.PageName[static_cast<size_t>(page)];
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
-    const Text icon = FirstPictureMatch(state, state.ProjectFolder + "img\\" + name + "_logo.*");
-    ReplaceAllInPlace(header, "PAGENAME</tit", title + " - " + SiteName + "</tit", state.Spare);
-    ReplaceAllInPlace(header, "PAGENAME", title, state.Spare);
-    ReplaceAllInPlace(header, " PAGEID", PageLetter(page), state.Spare);
-    ReplaceAllInPlace(header, "PAGEICON", "\"img/" + icon + "\"", state.Spare);
-    WriteLine(state.PageFile, header);
+    const TextView icon = FirstPictureMatch(state, name, "_logo.*");
+    Text& titleLine = state.Values[0];
+    titleLine.assign(title).append(" - ").append(SiteName).append("</tit");
+    Text& iconLink = state.Values[1];
+    iconLink.assign("\"img/").append(icon).append("\"");
+    const Text letter = PageLetter(page);
+    const TemplateKeyword keywords[] = {{"PAGENAME</tit", titleLine},
+                                        {"PAGENAME", title},
+                                        {" PAGEID", letter},
+                                        {"PAGEICON", iconLink}};
+    WriteFilledTemplate(state, state.HeaderPlan, header, keywords, state.PageFile);
 }
 
 void EndPage(BuildState& state) {
     Text& footer = state.Filled;
     footer.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, TemplatePath(state, ".footer.html"), footer);
+    ReadProjectFile(state, state.FooterPath, footer);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
-    ReplaceAllInPlace(footer, " PAGEID", PageLetter(page), state.Spare);
-    ReplaceAllInPlace(footer, "PAGEPREV", QuotedPageLink(previous), state.Spare);
-    ReplaceAllInPlace(footer, "PAGENEXT", QuotedPageLink(next), state.Spare);
-    WriteLine(state.PageFile, footer);
+    const Text letter = PageLetter(page);
+    Text& previousLink = state.Values[0];
+    QuotedPageLinkInto(previous, previousLink);
+    Text& nextLink = state.Values[1];
+    QuotedPageLinkInto(next, nextLink);
+    const TemplateKeyword keywords[] = {
+        {" PAGEID", letter}, {"PAGEPREV", previousLink}, {"PAGENEXT", nextLink}};
+    WriteFilledTemplate(state, state.FooterPlan, footer, keywords, state.PageFile);
     ClosePage(state);
 }
 
@@ -186,6 +214,10 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     state = BuildState();
     state.ProjectFolder = PathFolder(scriptPath);
     state.BaseName = ScriptBaseName(scriptPath);
+    state.HeaderPath = TemplatePath(state, ".header.html");
+    state.FooterPath = TemplatePath(state, ".footer.html");
+    state.DownloadPath = TemplatePath(state, ".donate+download.html");
+    state.PictureFolder = state.ProjectFolder + "img\\";
     state.LineStarts.assign(1, 0);
     if (!ReadScriptLines(scriptPath, state.ScriptText, state.LineStarts)) {
         AddProblem(state.Problems, ProblemCannotReadScript());

@@ -2,6 +2,7 @@
 // build creates, hands to every block writer, and drops when it ends.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "builder/file_cache.h"
@@ -15,6 +16,27 @@ extern Text ScriptPath;
 // The site's name from the last "WEBSITE:" line built; kept between builds.
 extern Text SiteName;
 
+// One keyword of a template and the value that replaces it for a page.
+struct TemplateKeyword {
+    TextView Keyword;
+    TextView Value;
+};
+
+// A piece of a cut template: its own bytes, or where a keyword's value goes.
+struct TemplatePiece {
+    size_t From = 0;
+    size_t Length = 0;
+    int Value = -1;  // the keyword's place in the list; -1 for the template's bytes
+};
+
+// A template cut at its keywords once per build (builder/template_filling.cpp).
+struct TemplatePlan {
+    bool Made = false;
+    Text Source;  // the template's text when it was cut
+    std::vector<Text> Keywords;
+    std::vector<TemplatePiece> Pieces;
+};
+
 struct BuildState {
     // The split script: line breaks turned into zero bytes, and where each
     // line starts. The lines are read in place, never copied out.
@@ -24,6 +46,11 @@ struct BuildState {
     // Derived from ScriptPath when the build starts.
     Text ProjectFolder;  // with its trailing backslash, or empty
     Text BaseName;
+    // The project's templates: templates\<BaseName>.header.html and so on.
+    Text HeaderPath;
+    Text FooterPath;
+    Text DownloadPath;
+    Text PictureFolder;  // img\ in the project
 
     Text SiteDescription;
 
@@ -48,6 +75,17 @@ struct BuildState {
     // that their room is allocated once for the whole build.
     Text Filled;
     Text Spare;
+    // The page header, page footer and download templates as cut, and the
+    // texts in which a page's values are put together.
+    TemplatePlan HeaderPlan;
+    TemplatePlan FooterPlan;
+    TemplatePlan DownloadPlan;
+    Text Values[2];
+    Text Paragraph;
+    // The pattern of the last picture lookup (in PictureFolder) and the
+    // pictures it listed.
+    Text Pattern;
+    std::vector<TextView> Pictures;
 };
 
 // builder/project_files.cpp
@@ -64,12 +102,20 @@ bool ReadProjectFile(BuildState& state, const Text& path, Text& text);
 // Output files of the build: a failure to open or write is a problem.
 void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file);
 void CloseBuildOutput(BuildState& state, OutputFile& file);
-// The pictures of the project's img folder that match a pattern.
-Text FirstPictureMatch(BuildState& state, const Text& pathPattern);
-std::vector<Text> ListPictures(BuildState& state, const Text& pathPattern);
+// The pictures of the project's img folder that match <stem><suffix>; the
+// names stay valid until the next lookup.
+TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix);
+const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix);
 // False for a name from the script that would reach outside the project:
 // absolute, with a drive, or with a ".." component.
 bool NameStaysInProject(TextView name);
+
+// builder/template_filling.cpp
+// Writes the template with each keyword in turn replaced everywhere by its
+// value (ReplaceAll, one keyword after the other), then CR LF. The text may
+// be changed.
+void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text,
+                         std::span<const TemplateKeyword> keywords, OutputFile& out);
 
 // builder/build_site.cpp
 bool BuildScript(const Text& scriptPath, Text& message);

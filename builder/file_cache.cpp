@@ -21,6 +21,8 @@
 #include "builder/file_cache.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "builder/build_state.h"
 
@@ -50,6 +52,19 @@ int CompareFolded(TextView a, TextView b, size_t limit) {
     return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
+// The bytes at which a pattern's fixed start ends: the wildcards, the dot,
+// and every byte from 0x80.
+struct StopBytes {
+    bool Stops[256] = {};
+    constexpr StopBytes() {
+        for (unsigned char b : TextView("*?.<>\""))
+            Stops[b] = true;
+        for (int b = 0x80; b < 256; ++b)
+            Stops[b] = true;
+    }
+};
+constexpr StopBytes kStopBytes;
+
 // The bytes that every name a pattern matches begins with, letter case
 // aside: the pattern up to its first wildcard, dot or byte from 0x80, after a
 // final ".*" has been taken off (such a pattern also matches the name
@@ -59,13 +74,8 @@ TextView FixedStart(TextView pattern) {
         pattern.remove_suffix(2);
     }
     size_t n = 0;
-    while (n < pattern.size()) {
-        const unsigned char b = static_cast<unsigned char>(pattern[n]);
-        if (b == '*' || b == '?' || b == '.' || b == '<' || b == '>' || b == '"' || b >= 0x80) {
-            break;
-        }
+    while (n < pattern.size() && !kStopBytes.Stops[static_cast<unsigned char>(pattern[n])])
         ++n;
-    }
     return pattern.substr(0, n);
 }
 
@@ -81,24 +91,63 @@ void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern)
 
 constexpr size_t kKeyBytes = 8;
 
-// The first 8 bytes of the text upper-cased, as one big-endian number; the
-// bytes beyond its end count as `pad`.
-uint64_t FoldedKey(TextView text, unsigned char pad) {
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight bytes from `from` on as one big-endian number, 0 after the end.
+uint64_t BigEndianBytes(TextView text, size_t from) {
+    if (from >= text.size()) return 0;
     uint64_t key = 0;
-    for (size_t i = 0; i < kKeyBytes; ++i)
-        key = (key << 8) | (i < text.size() ? FoldedByte(text[i]) : pad);
+    std::memcpy(&key, text.data() + from, std::min(kKeyBytes, text.size() - from));
+    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
     return key;
+}
+
+// The eight bytes with each of "a" to "z" upper-cased, all at once: a byte
+// is a small letter when its low seven bits reach "a" but not past "z" and
+// its high bit is clear.
+uint64_t FoldedBytes(uint64_t bytes) {
+    const uint64_t low = bytes & ~kHighBits;
+    const uint64_t fromA = low + (0x80 - 'a') * kEveryByte;
+    const uint64_t pastZ = low + (0x80 - 'z' - 1) * kEveryByte;
+    const uint64_t small = fromA & ~pastZ & ~bytes & kHighBits;
+    return bytes - (small >> 2);
 }
 
 TextView After(TextView text, size_t count) {
     return count < text.size() ? text.substr(count) : TextView();
 }
 
-// A name's place in the listing's upper-cased order: its first 16 bytes,
-// upper-cased, as two numbers, which decide almost every comparison.
+// The first 16 bytes of a text, upper-cased, as two big-endian numbers;
+// they decide almost every comparison of two names.
+FoldedPair FoldedPairOf(TextView text) {
+    return {FoldedBytes(BigEndianBytes(text, 0)), FoldedBytes(BigEndianBytes(text, kKeyBytes))};
+}
+
+// The same for the fixed start of a pattern, its bytes beyond its end
+// counting as `pad`: with 0 the lowest pair a name that begins with it can
+// have, with 0xFF the highest.
+FoldedPair BoundOf(TextView start, unsigned char pad) {
+    FoldedPair bound = FoldedPairOf(start);
+    if (pad == 0) return bound;
+    // Ones in the bytes of each half that lie beyond the start's end.
+    auto beyond = [&](size_t from) -> uint64_t {
+        if (start.size() <= from) return ~0ULL;
+        const size_t inside = start.size() - from;
+        return inside >= kKeyBytes ? 0 : ~0ULL >> (8 * inside);
+    };
+    bound.First |= beyond(0);
+    bound.Second |= beyond(kKeyBytes);
+    return bound;
+}
+
+bool PairBefore(const FoldedPair& a, const FoldedPair& b) {
+    return a.First != b.First ? a.First < b.First : a.Second < b.Second;
+}
+
+// A name's place in the listing's upper-cased order.
 struct FoldedEntry {
-    uint64_t First;
-    uint64_t Second;
+    FoldedPair Key;
     uint32_t Position;
 };
 
@@ -107,19 +156,23 @@ void IndexListing(FolderListing& listing) {
     std::vector<FoldedEntry> keyed(names.size());
     listing.HighBytes.clear();
     for (uint32_t i = 0; i < names.size(); ++i) {
-        keyed[i] = {FoldedKey(names[i], 0), FoldedKey(After(names[i], kKeyBytes), 0), i};
-        for (size_t k = 0; k < names[i].size(); ++k) {
-            if (static_cast<unsigned char>(names[i][k]) >= 0x80) {
-                listing.HighBytes.emplace_back(i, static_cast<uint32_t>(k));
-                break;
+        const TextView name = names[i];
+        keyed[i] = {FoldedPairOf(name), i};
+        const uint64_t raw = BigEndianBytes(name, 0) | BigEndianBytes(name, kKeyBytes);
+        if ((raw & kHighBits) != 0 || name.size() > 2 * kKeyBytes) {
+            for (size_t k = 0; k < name.size(); ++k) {
+                if (static_cast<unsigned char>(name[k]) >= 0x80) {
+                    listing.HighBytes.emplace_back(i, static_cast<uint32_t>(k));
+                    break;
+                }
             }
         }
     }
     // Names cannot hold a zero byte, so the keys' padding sorts a name
     // before every longer name that begins with it.
     auto before = [&names](const FoldedEntry& a, const FoldedEntry& b) {
-        if (a.First != b.First) return a.First < b.First;
-        if (a.Second != b.Second) return a.Second < b.Second;
+        if (a.Key.First != b.Key.First) return a.Key.First < b.Key.First;
+        if (a.Key.Second != b.Key.Second) return a.Key.Second < b.Key.Second;
         const int order = CompareFolded(After(names[a.Position], 2 * kKeyBytes),
                                         After(names[b.Position], 2 * kKeyBytes), Text::npos);
         return order != 0 ? order < 0 : a.Position < b.Position;
@@ -131,7 +184,7 @@ void IndexListing(FolderListing& listing) {
     listing.FoldedOrder.resize(keyed.size());
     listing.FoldedKeys.resize(keyed.size());
     for (size_t j = 0; j < keyed.size(); ++j) {
-        listing.FoldedKeys[j] = keyed[j].First;
+        listing.FoldedKeys[j] = keyed[j].Key;
         listing.FoldedOrder[j] = keyed[j].Position;
     }
 }
@@ -157,38 +210,47 @@ FolderListing& ListingOf(FileCache& cache, TextView folder) {
 
 // Calls visit with the position in Names of every name that begins with
 // the fixed start, letter case aside, and of every name that holds a byte
-// from 0x80 within the fixed start's length. The keys narrow the range to
+// from 0x80 within the fixed start's length; the second argument tells
+// whether the name begins with the fixed start. The keys narrow the range to
 // the names that share the start's first 8 bytes; the bytes after them, for
 // a longer start, narrow it further.
 template <typename Visit>
 void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit) {
     const std::vector<Text>& names = listing.Names;
-    const std::vector<uint64_t>& keys = listing.FoldedKeys;
+    const std::vector<FoldedPair>& keys = listing.FoldedKeys;
+    const auto low = std::lower_bound(keys.begin(), keys.end(), BoundOf(start, 0), PairBefore);
+    const auto high = std::upper_bound(low, keys.end(), BoundOf(start, 0xFF), PairBefore);
     const auto order = listing.FoldedOrder.begin();
-    auto first =
-        order + (std::lower_bound(keys.begin(), keys.end(), FoldedKey(start, 0)) - keys.begin());
-    auto last = order + (std::upper_bound(keys.begin() + (first - order), keys.end(),
-                                          FoldedKey(start, 0xFF)) -
-                         keys.begin());
-    if (start.size() > kKeyBytes) {
-        const TextView rest = start.substr(kKeyBytes);
+    auto first = order + (low - keys.begin());
+    auto last = order + (high - keys.begin());
+    if (start.size() > 2 * kKeyBytes) {
+        const TextView rest = start.substr(2 * kKeyBytes);
         auto compareRest = [&](uint32_t i) {
-            return CompareFolded(After(names[i], kKeyBytes), rest, rest.size());
+            return CompareFolded(After(names[i], 2 * kKeyBytes), rest, rest.size());
         };
         first = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) < 0; });
         last = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) == 0; });
     }
     for (auto at = first; at != last; ++at)
-        visit(*at);
+        visit(*at, true);
     for (const auto& [position, at] : listing.HighBytes) {
-        if (at < start.size()) visit(position);
+        if (at < start.size()) visit(position, false);
     }
+}
+
+// MatchesPattern for a candidate. A name that begins with the pattern's
+// fixed start, letter case aside, matches exactly when the rest of it
+// matches the rest of the pattern: the fixed start holds no wildcard and
+// no byte from 0x80, so it is matched byte by byte either way.
+bool CandidateMatches(TextView name, TextView pattern, size_t fixed, bool sharesStart) {
+    if (!sharesStart) return MatchesPattern(name, pattern);
+    return MatchesPattern(name.substr(fixed), pattern.substr(fixed));
 }
 
 bool HoldsName(const FolderListing& listing, TextView name) {
     bool held = false;
     ForEachCandidate(listing, FixedStart(name),
-                     [&](uint32_t i) { held = held || listing.Names[i] == name; });
+                     [&](uint32_t i, bool) { held = held || listing.Names[i] == name; });
     return held;
 }
 
@@ -254,27 +316,41 @@ void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, 
     NoteNewName(cache, path);
 }
 
-Text CachedFirstMatch(FileCache& cache, const Text& pathPattern) {
-    TextView folder;
-    TextView pattern;
-    SplitPathPattern(pathPattern, folder, pattern);
+TextView CachedFirstMatch(FileCache& cache, TextView folder, TextView pattern) {
     const FolderListing& listing = ListingOf(cache, folder);
+    const size_t fixed = FixedStart(pattern).size();
     uint32_t first = UINT32_MAX;
-    ForEachCandidate(listing, FixedStart(pattern), [&](uint32_t i) {
-        if (i < first && MatchesPattern(listing.Names[i], pattern)) first = i;
+    ForEachCandidate(listing, pattern.substr(0, fixed), [&](uint32_t i, bool sharesStart) {
+        if (i < first && CandidateMatches(listing.Names[i], pattern, fixed, sharesStart)) first = i;
     });
-    return first == UINT32_MAX ? Text() : listing.Names[first];
+    return first == UINT32_MAX ? TextView() : TextView(listing.Names[first]);
 }
 
-std::vector<Text> CachedMatches(FileCache& cache, const Text& pathPattern) {
+void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
+                   std::vector<TextView>& matches) {
+    const FolderListing& listing = ListingOf(cache, folder);
+    const size_t fixed = FixedStart(pattern).size();
+    matches.clear();
+    ForEachCandidate(listing, pattern.substr(0, fixed), [&](uint32_t i, bool sharesStart) {
+        if (CandidateMatches(listing.Names[i], pattern, fixed, sharesStart)) {
+            matches.emplace_back(listing.Names[i]);
+        }
+    });
+    if (!std::is_sorted(matches.begin(), matches.end())) std::sort(matches.begin(), matches.end());
+}
+
+TextView CachedFirstMatch(FileCache& cache, TextView pathPattern) {
     TextView folder;
     TextView pattern;
     SplitPathPattern(pathPattern, folder, pattern);
-    const FolderListing& listing = ListingOf(cache, folder);
-    std::vector<Text> matches;
-    ForEachCandidate(listing, FixedStart(pattern), [&](uint32_t i) {
-        if (MatchesPattern(listing.Names[i], pattern)) matches.push_back(listing.Names[i]);
-    });
-    std::sort(matches.begin(), matches.end());
-    return matches;
+    return CachedFirstMatch(cache, folder, pattern);
+}
+
+std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern) {
+    TextView folder;
+    TextView pattern;
+    SplitPathPattern(pathPattern, folder, pattern);
+    std::vector<TextView> views;
+    CachedMatches(cache, folder, pattern, views);
+    return std::vector<Text>(views.begin(), views.end());
 }

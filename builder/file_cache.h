@@ -12,6 +12,13 @@
 
 #include "common/platform.h"
 
+// The first 16 bytes of a name with ASCII letters upper-cased (0 after its
+// end), as two big-endian numbers.
+struct FoldedPair {
+    uint64_t First;
+    uint64_t Second;
+};
+
 // One folder as ListFolder gave it, with an index for prefix lookups.
 struct FolderListing {
     bool Exists = false;
@@ -20,11 +27,10 @@ struct FolderListing {
     FileIdentity Identity;
     std::vector<Text> Names;  // in the order in which the file system lists them
     // Positions in Names, ascending by name with ASCII letters upper-cased,
-    // and for each the first 8 bytes of that upper-cased name (0 after its
-    // end) as one big-endian number, so that most of a lookup compares
-    // numbers held side by side.
+    // and for each the first 16 bytes of that upper-cased name, so that most
+    // of a lookup compares numbers held side by side.
     std::vector<uint32_t> FoldedOrder;
-    std::vector<uint64_t> FoldedKeys;
+    std::vector<FoldedPair> FoldedKeys;
     // Positions of the names that hold a byte from 0x80 on, with where it
     // stands: such names are tried against every pattern whose fixed start
     // reaches that far, whatever the index says.
@@ -51,6 +57,13 @@ bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes);
 // it was opened the cache drops what it read of that file; and a listing of its folder that may
 // lack its name is listed again before its next use.
 void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, bool opened);
-// FirstFileMatch and ListFiles, answered from one listing per folder.
-Text CachedFirstMatch(FileCache& cache, const Text& pathPattern);
-std::vector<Text> CachedMatches(FileCache& cache, const Text& pathPattern);
+// FirstFileMatch and ListFiles, answered from one listing per folder, for
+// a pattern in a folder (which ends with its separator, or is empty for the
+// current folder). The views are names held by the listing: they stay
+// valid until the next lookup in that folder.
+TextView CachedFirstMatch(FileCache& cache, TextView folder, TextView pattern);
+void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
+                   std::vector<TextView>& matches);
+// The same for a path pattern, split at its last separator.
+TextView CachedFirstMatch(FileCache& cache, TextView pathPattern);
+std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern);

@@ -4,10 +4,6 @@
 
 namespace {
 
-std::vector<Text> PicturesOf(BuildState& state, const Text& stem, const char* suffix) {
-    return ListPictures(state, state.ProjectFolder + "img\\" + stem + suffix);
-}
-
 // Writes one picture line: <img src="img/NAME" alt=""> and what follows it.
 void WriteImageLine(OutputFile& page, TextView fileName, TextView after) {
     WriteBytes(page, "<img src=\"img/");
@@ -22,7 +18,7 @@ void WriteImageLine(OutputFile& page, TextView fileName, TextView after) {
 void WriteInlineImages(BuildState& state, TextView) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
-    for (const Text& picture : PicturesOf(state, name, "_img*.*")) {
+    for (const TextView picture : ListPictures(state, name, "_img*.*")) {
         WriteImageLine(state.PageFile, picture, "");
     }
 }
@@ -39,7 +35,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
     } else {
         return;
     }
-    const std::vector<Text> pictures = PicturesOf(state, label, "_screenshot*.*");
+    const std::vector<TextView>& pictures = ListPictures(state, label, "_screenshot*.*");
     if (pictures.empty()) return;
     // The lines are written in pieces, straight into the page's buffer.
     const Text letter = Letter(state.GalleryCounter);

@@ -9,10 +9,8 @@ namespace {
 // last line (the page's download button) is dropped.
 Text IndexHeader(BuildState& state) {
     Text header;
-    ReadProjectFile(state, state.ProjectFolder + "templates\\" + state.BaseName + ".header.html",
-                    header);
-    const Text siteIcon =
-        FirstPictureMatch(state, state.ProjectFolder + "img\\" + state.BaseName + ".*");
+    ReadProjectFile(state, state.HeaderPath, header);
+    const Text siteIcon(FirstPictureMatch(state, state.BaseName, ".*"));
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);
@@ -25,8 +23,7 @@ Text IndexHeader(BuildState& state) {
 // without the marker is kept whole.
 Text IndexFooter(BuildState& state) {
     Text footer;
-    ReadProjectFile(state, state.ProjectFolder + "templates\\" + state.BaseName + ".footer.html",
-                    footer);
+    ReadProjectFile(state, state.FooterPath, footer);
     const int p = Find(1, footer, "<div data-role=\"controlgroup");
     if (p == 0) return footer;
     const int n = static_cast<int>(footer.size());
@@ -36,8 +33,7 @@ Text IndexFooter(BuildState& state) {
 
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
-    const Text icon =
-        FirstPictureMatch(state, state.ProjectFolder + "img\\" + state.PageName[page] + "_logo.*");
+    const TextView icon = FirstPictureMatch(state, state.PageName[page], "_logo.*");
     WriteBytes(index, Repeat(3, '\t'));
     WriteBytes(index, "<li><a href=\"page");
     WriteBytes(index, NumberText(long(page + 1)));

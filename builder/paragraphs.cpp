@@ -6,8 +6,19 @@
 namespace {
 
 bool BeginsWithStopWord(TextView line) {
-    return BeginsWith(line, "INLINEIMAGE") || BeginsWith(line, "SCREENSHOT") ||
-           BeginsWith(line, "DONATE+DOWNLOAD") || BeginsWith(line, "#");
+    if (line.empty()) return false;
+    switch (line[0]) {
+        case 'I':
+            return BeginsWith(line, "INLINEIMAGE");
+        case 'S':
+            return BeginsWith(line, "SCREENSHOT");
+        case 'D':
+            return BeginsWith(line, "DONATE+DOWNLOAD");
+        case '#':
+            return true;
+        default:
+            return false;
+    }
 }
 
 void AppendLine(BuildState& state, TextView line, Text& paragraph) {
@@ -39,18 +50,22 @@ void CloseParagraph(BuildState& state, Text& paragraph) {
     paragraph += "</p>";
 }
 
-Text InBold(const Text& name) {
-    return "<strong>" + name + "</strong> ";
+// Sets every "<name> " in bold, in place.
+void SetInBold(BuildState& state, Text& paragraph, const Text& name) {
+    Text& found = state.Values[0];
+    found.assign(name).append(" ");
+    Text& bold = state.Values[1];
+    bold.assign("<strong>").append(name).append("</strong> ");
+    ReplaceAllInPlace(paragraph, found, bold, state.Spare);
 }
 
 // The title first (when it differs from the name), then the name, which may
 // thus be set in bold a second time inside the bold title.
-Text SetNamesInBold(const BuildState& state, const Text& paragraph) {
+void SetNamesInBold(BuildState& state, Text& paragraph) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     const Text& title = state.PageTitle[static_cast<size_t>(state.CurrentPage)];
-    Text result = paragraph;
-    if (title != name) result = ReplaceAll(result, title + " ", InBold(title));
-    return ReplaceAll(result, name + " ", InBold(name));
+    if (title != name) SetInBold(state, paragraph, title);
+    SetInBold(state, paragraph, name);
 }
 
 }  // namespace
@@ -58,7 +73,8 @@ Text SetNamesInBold(const BuildState& state, const Text& paragraph) {
 // Consumes the run that begins at firstLine; gives the index of its stop
 // line, or the number of lines when the run ended with the script's last.
 size_t WriteParagraph(BuildState& state, size_t firstLine) {
-    Text paragraph = "<p>";
+    Text& paragraph = state.Paragraph;
+    paragraph.assign("<p>");
     const size_t lines = LineCount(state);
     size_t index = firstLine;
     for (;;) {
@@ -69,7 +85,8 @@ size_t WriteParagraph(BuildState& state, size_t firstLine) {
     }
     CloseParagraph(state, paragraph);
     if (state.PageFile.CountsOpen && state.CurrentPage >= 0) {
-        WriteLine(state.PageFile, SetNamesInBold(state, paragraph));
+        SetNamesInBold(state, paragraph);
+        WriteLine(state.PageFile, paragraph);
     }
     return index;
 }

@@ -127,17 +127,45 @@ void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file) {
 
 void CloseBuildOutput(BuildState& state, OutputFile& file) {
     if (!file.CountsOpen) return;
-    const Text path = file.Path;
-    if (!CloseOutputFile(file)) AddProblem(state.Problems, ProblemCannotWrite(path));
+    if (!CloseOutputFile(file)) AddProblem(state.Problems, ProblemCannotWrite(file.Path));
 }
 
-// FirstFileMatch and ListFiles, from one listing of each folder per build.
-Text FirstPictureMatch(BuildState& state, const Text& pathPattern) {
-    return CachedFirstMatch(state.Cache, pathPattern);
+// The project's pictures img\<stem><suffix>, with FirstFileMatch's and
+// ListFiles' answers, from one listing of each folder per build. The pattern
+// is put together in a text of the build, so that a lookup allocates
+// nothing. A stem holding a separator names a folder below img (or beside
+// it): the folder part then comes from the whole path.
+namespace {
+
+void SplitPicturePattern(BuildState& state, TextView stem, TextView suffix, TextView& folder,
+                         TextView& pattern) {
+    if (stem.find_first_of("\\/") == TextView::npos) {
+        state.Pattern.assign(stem).append(suffix);
+        folder = state.PictureFolder;
+        pattern = state.Pattern;
+        return;
+    }
+    state.Pattern.assign(state.PictureFolder).append(stem).append(suffix);
+    const size_t cut = state.Pattern.find_last_of("\\/") + 1;
+    folder = TextView(state.Pattern).substr(0, cut);
+    pattern = TextView(state.Pattern).substr(cut);
 }
 
-std::vector<Text> ListPictures(BuildState& state, const Text& pathPattern) {
-    return CachedMatches(state.Cache, pathPattern);
+}  // namespace
+
+TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix) {
+    TextView folder;
+    TextView pattern;
+    SplitPicturePattern(state, stem, suffix, folder, pattern);
+    return CachedFirstMatch(state.Cache, folder, pattern);
+}
+
+const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix) {
+    TextView folder;
+    TextView pattern;
+    SplitPicturePattern(state, stem, suffix, folder, pattern);
+    CachedMatches(state.Cache, folder, pattern, state.Pictures);
+    return state.Pictures;
 }
 
 namespace {

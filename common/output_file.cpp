@@ -3,48 +3,73 @@
 // cost more than the build itself.
 #include "common/output_file.h"
 
+#include <algorithm>
+
 namespace {
 
+// Bytes are handed to the platform once this many are gathered; a file's
+// room starts small and grows as needed, so that a short redirect page needs
+// little memory.
 constexpr size_t kFlushSize = 256 * 1024;
+constexpr size_t kFirstRoom = 4096;
+
+bool TakesBytes(const OutputFile& file) {
+    return file.CountsOpen && !file.Failed;
+}
+
+// The room ends where the gathered bytes reach the flush size.
+void SetRoom(OutputFile& file) {
+    const size_t limit = std::min(file.Pending.size(), kFlushSize);
+    file.PendingRoom = TakesBytes(file) && limit > file.PendingUsed ? limit - file.PendingUsed : 0;
+}
+
+void HandOver(OutputFile& file, const char* bytes, size_t count) {
+    if (count == 0 || file.Failed) return;
+    if (!PlatformWriteOutput(file, bytes, count)) file.Failed = true;
+}
 
 void FlushPending(OutputFile& file) {
-    if (file.Pending.empty()) return;
-    if (!file.Failed && !PlatformWriteOutput(file, file.Pending.data(), file.Pending.size())) {
-        file.Failed = true;
-    }
-    file.Pending.clear();
+    HandOver(file, file.Pending.data(), file.PendingUsed);
+    file.PendingUsed = 0;
+    SetRoom(file);
 }
 
 }  // namespace
 
-// The record's gathering buffer is kept, emptied, so that a page file that
-// is opened again and again (the build's PageFile) grows it only once.
+// The record's gathering room is kept, so that a page file that is opened
+// again and again (the build's PageFile) grows it only once.
 bool OpenOutputFile(const Text& path, OutputFile& file) {
     if (file.CountsOpen) CloseOutputFile(file);
     Text pending = std::move(file.Pending);
-    pending.clear();
     file = OutputFile();
     file.Pending = std::move(pending);
     file.Path = path;
     file.CountsOpen = true;
-    if (!PlatformOpenOutput(path, file)) {
-        file.Failed = true;
-        return false;
+    const bool opened = PlatformOpenOutput(path, file);
+    if (!opened) file.Failed = true;
+    SetRoom(file);
+    return opened;
+}
+
+// The bytes are gathered, the room grown for them when needed, and handed
+// over once the flush size is reached: a piece longer than that goes in
+// one write with what was gathered before it.
+void WriteBytesBeyondRoom(OutputFile& file, TextView text) {
+    if (!TakesBytes(file)) return;
+    const size_t needed = file.PendingUsed + text.size();
+    if (needed > file.Pending.size()) {
+        size_t grown = std::max(kFirstRoom, file.Pending.size());
+        while (grown < needed)
+            grown *= 2;
+        file.Pending.resize(grown);
     }
-    return true;
-}
-
-void WriteBytes(OutputFile& file, TextView text) {
-    if (!file.CountsOpen || file.Failed) return;
-    file.Pending.append(text);
-    if (file.Pending.size() >= kFlushSize) FlushPending(file);
-}
-
-void WriteLine(OutputFile& file, TextView text) {
-    if (!file.CountsOpen || file.Failed) return;
-    file.Pending.append(text);
-    file.Pending.append("\r\n");
-    if (file.Pending.size() >= kFlushSize) FlushPending(file);
+    std::memcpy(file.Pending.data() + file.PendingUsed, text.data(), text.size());
+    file.PendingUsed = needed;
+    if (file.PendingUsed >= kFlushSize) {
+        FlushPending(file);
+    } else {
+        SetRoom(file);
+    }
 }
 
 bool CloseOutputFile(OutputFile& file) {
@@ -54,6 +79,7 @@ bool CloseOutputFile(OutputFile& file) {
     const bool complete = !file.Failed;
     file.CountsOpen = false;
     file.Handle = -1;
-    file.Pending.clear();
+    file.PendingUsed = 0;
+    file.PendingRoom = 0;
     return complete;
 }

@@ -31,7 +31,12 @@ struct OutputFile {
     bool CountsOpen = false;
     bool Failed = false;  // refused at open, or a write or the close failed
     Text Path;            // as handed to the platform
+    // The gathering room: the first PendingUsed bytes are waiting to be
+    // written; PendingRoom more fit after them (0 while the file takes no
+    // bytes, closed or failed).
     Text Pending;
+    size_t PendingUsed = 0;
+    size_t PendingRoom = 0;
     long long Written = 0;
     FileIdentity Identity;
     long long LengthAtOpen = 0;  // what the file held when it was opened

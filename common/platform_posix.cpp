@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <set>
 #include <utility>
 
 #if defined(__APPLE__)
@@ -39,9 +38,11 @@
 
 namespace {
 
-// Files this process holds open for writing, by device and inode.
-std::set<std::pair<uint64_t, uint64_t>>& PosixFilesHeldOpen() {
-    static std::set<std::pair<uint64_t, uint64_t>> held;
+// Files this process holds open for writing, by device and inode: a build
+// holds one or two at a time.
+using HeldFile = std::pair<uint64_t, uint64_t>;
+std::vector<HeldFile>& PosixFilesHeldOpen() {
+    static std::vector<HeldFile> held;
     return held;
 }
 
@@ -52,7 +53,7 @@ Text PosixOsPath(const Text& path) {
 }
 
 bool PosixHasWildcard(const Text& path) {
-    return path.find_first_of("*?") != Text::npos;
+    return std::any_of(path.begin(), path.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 FileIdentity PosixIdentity(const struct stat& info) {
@@ -64,8 +65,9 @@ FileIdentity PosixIdentity(const struct stat& info) {
 }
 
 bool PosixIsHeldOpen(const struct stat& info) {
-    return PosixFilesHeldOpen().count(
-               {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}) != 0;
+    const std::vector<HeldFile>& held = PosixFilesHeldOpen();
+    const HeldFile file{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return std::find(held.begin(), held.end(), file) != held.end();
 }
 
 // Opens for raw reading and refuses what Windows would refuse: a name with
@@ -241,7 +243,7 @@ bool PlatformOpenOutput(const Text& path, OutputFile& file) {
     if (!file.Regular) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.LengthAtOpen = static_cast<long long>(info.st_size);
     file.Identity = PosixIdentity(info);
-    PosixFilesHeldOpen().insert({file.Identity.Volume, file.Identity.Index});
+    PosixFilesHeldOpen().emplace_back(file.Identity.Volume, file.Identity.Index);
     file.Handle = fd;
     file.Written = 0;
     return true;
@@ -275,7 +277,10 @@ bool PlatformCloseOutput(OutputFile& file) {
         if (ftruncate(fd, length) != 0) ok = false;
     }
     if (close(fd) != 0) ok = false;
-    PosixFilesHeldOpen().erase({file.Identity.Volume, file.Identity.Index});
+    std::vector<HeldFile>& held = PosixFilesHeldOpen();
+    const auto at =
+        std::find(held.begin(), held.end(), HeldFile{file.Identity.Volume, file.Identity.Index});
+    if (at != held.end()) held.erase(at);
     file.Handle = -1;
     return ok && !file.Failed;
 }
