@@ -145,6 +145,21 @@ bool PairBefore(const FoldedPair& a, const FoldedPair& b) {
     return a.First != b.First ? a.First < b.First : a.Second < b.Second;
 }
 
+// Where the text's first byte from 0x80 on stands, or npos; eight bytes are
+// looked at together.
+size_t FirstHighByte(TextView text) {
+    size_t k = 0;
+    for (; k + kKeyBytes <= text.size(); k += kKeyBytes) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + k, kKeyBytes);
+        if ((bytes & kHighBits) != 0) break;
+    }
+    for (; k < text.size(); ++k) {
+        if (static_cast<unsigned char>(text[k]) >= 0x80) return k;
+    }
+    return TextView::npos;
+}
+
 // A name's place in the listing's upper-cased order.
 struct FoldedEntry {
     FoldedPair Key;
@@ -152,29 +167,23 @@ struct FoldedEntry {
 };
 
 void IndexListing(FolderListing& listing) {
-    const std::vector<Text>& names = listing.Names;
-    std::vector<FoldedEntry> keyed(names.size());
+    const NameList& names = listing.Names;
+    std::vector<FoldedEntry> keyed(NameCount(names));
     listing.HighBytes.clear();
-    for (uint32_t i = 0; i < names.size(); ++i) {
-        const TextView name = names[i];
+    for (uint32_t i = 0; i < keyed.size(); ++i) {
+        const TextView name = NameAt(names, i);
         keyed[i] = {FoldedPairOf(name), i};
-        const uint64_t raw = BigEndianBytes(name, 0) | BigEndianBytes(name, kKeyBytes);
-        if ((raw & kHighBits) != 0 || name.size() > 2 * kKeyBytes) {
-            for (size_t k = 0; k < name.size(); ++k) {
-                if (static_cast<unsigned char>(name[k]) >= 0x80) {
-                    listing.HighBytes.emplace_back(i, static_cast<uint32_t>(k));
-                    break;
-                }
-            }
-        }
+        const size_t high = FirstHighByte(name);
+        if (high != TextView::npos) listing.HighBytes.emplace_back(i, static_cast<uint32_t>(high));
     }
     // Names cannot hold a zero byte, so the keys' padding sorts a name
     // before every longer name that begins with it.
     auto before = [&names](const FoldedEntry& a, const FoldedEntry& b) {
         if (a.Key.First != b.Key.First) return a.Key.First < b.Key.First;
         if (a.Key.Second != b.Key.Second) return a.Key.Second < b.Key.Second;
-        const int order = CompareFolded(After(names[a.Position], 2 * kKeyBytes),
-                                        After(names[b.Position], 2 * kKeyBytes), Text::npos);
+        const int order =
+            CompareFolded(After(NameAt(names, a.Position), 2 * kKeyBytes),
+                          After(NameAt(names, b.Position), 2 * kKeyBytes), Text::npos);
         return order != 0 ? order < 0 : a.Position < b.Position;
     };
     // A listing in byte order is mostly in this order already (letter case
@@ -191,8 +200,8 @@ void IndexListing(FolderListing& listing) {
 
 void ListInto(TextView folder, FolderListing& listing) {
     listing = FolderListing();
-    listing.Exists = ListFolder(Text(folder), listing.Names, &listing.Identity);
-    if (!listing.Exists) listing.Names.clear();
+    listing.Exists = ListFolderNames(Text(folder), listing.Names, &listing.Identity);
+    if (!listing.Exists) listing.Names = NameList();
     IndexListing(listing);
 }
 
@@ -216,7 +225,7 @@ FolderListing& ListingOf(FileCache& cache, TextView folder) {
 // a longer start, narrow it further.
 template <typename Visit>
 void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit) {
-    const std::vector<Text>& names = listing.Names;
+    const NameList& names = listing.Names;
     const std::vector<FoldedPair>& keys = listing.FoldedKeys;
     const auto low = std::lower_bound(keys.begin(), keys.end(), BoundOf(start, 0), PairBefore);
     const auto high = std::upper_bound(low, keys.end(), BoundOf(start, 0xFF), PairBefore);
@@ -226,7 +235,7 @@ void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit)
     if (start.size() > 2 * kKeyBytes) {
         const TextView rest = start.substr(2 * kKeyBytes);
         auto compareRest = [&](uint32_t i) {
-            return CompareFolded(After(names[i], 2 * kKeyBytes), rest, rest.size());
+            return CompareFolded(After(NameAt(names, i), 2 * kKeyBytes), rest, rest.size());
         };
         first = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) < 0; });
         last = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) == 0; });
@@ -250,7 +259,7 @@ bool CandidateMatches(TextView name, TextView pattern, size_t fixed, bool shares
 bool HoldsName(const FolderListing& listing, TextView name) {
     bool held = false;
     ForEachCandidate(listing, FixedStart(name),
-                     [&](uint32_t i, bool) { held = held || listing.Names[i] == name; });
+                     [&](uint32_t i, bool) { held = held || NameAt(listing.Names, i) == name; });
     return held;
 }
 
@@ -321,9 +330,10 @@ TextView CachedFirstMatch(FileCache& cache, TextView folder, TextView pattern) {
     const size_t fixed = FixedStart(pattern).size();
     uint32_t first = UINT32_MAX;
     ForEachCandidate(listing, pattern.substr(0, fixed), [&](uint32_t i, bool sharesStart) {
-        if (i < first && CandidateMatches(listing.Names[i], pattern, fixed, sharesStart)) first = i;
+        if (i < first && CandidateMatches(NameAt(listing.Names, i), pattern, fixed, sharesStart))
+            first = i;
     });
-    return first == UINT32_MAX ? TextView() : TextView(listing.Names[first]);
+    return first == UINT32_MAX ? TextView() : NameAt(listing.Names, first);
 }
 
 void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
@@ -332,8 +342,8 @@ void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
     const size_t fixed = FixedStart(pattern).size();
     matches.clear();
     ForEachCandidate(listing, pattern.substr(0, fixed), [&](uint32_t i, bool sharesStart) {
-        if (CandidateMatches(listing.Names[i], pattern, fixed, sharesStart)) {
-            matches.emplace_back(listing.Names[i]);
+        if (CandidateMatches(NameAt(listing.Names, i), pattern, fixed, sharesStart)) {
+            matches.push_back(NameAt(listing.Names, i));
         }
     });
     if (!std::is_sorted(matches.begin(), matches.end())) std::sort(matches.begin(), matches.end());

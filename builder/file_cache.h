@@ -25,7 +25,7 @@ struct FolderListing {
     // A file appeared that the listing may not hold: list again before use.
     bool Stale = false;
     FileIdentity Identity;
-    std::vector<Text> Names;  // in the order in which the file system lists them
+    NameList Names;  // in the order in which the file system lists them
     // Positions in Names, ascending by name with ASCII letters upper-cased,
     // and for each the first 16 bytes of that upper-cased name, so that most
     // of a lookup compares numbers held side by side.

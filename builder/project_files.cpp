@@ -2,6 +2,8 @@
 // read: path splitting, whole-file reads, the split script and its line
 // table, and the build's own output files.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "builder/build_state.h"
 
@@ -12,39 +14,51 @@ Text WithBackslashes(Text path) {
     return path;
 }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// True when one of the eight bytes is zero.
+bool HoldsZeroByte(uint64_t bytes) {
+    return ((bytes - kEveryByte) & ~bytes & kHighBits) != 0;
+}
+
+// True when one of the eight bytes is a CR, an LF or a zero byte.
+bool HoldsLineEnd(uint64_t bytes) {
+    return HoldsZeroByte(bytes ^ ('\r' * kEveryByte)) ||
+           HoldsZeroByte(bytes ^ ('\n' * kEveryByte)) || HoldsZeroByte(bytes);
+}
+
 // Turns every line break into one zero byte in place, in a single pass: a
-// CR LF pair is one break, a lone LF or CR is one break each. The text is
-// searched for line ends with the library's byte search, so that a long
-// script costs little more than copying it.
-void SplitLineBreaks(Text& text) {
+// CR LF pair is one break, a lone LF or CR is one break each; and notes the
+// start of every line: 0, then the place after each zero byte (a zero byte
+// of the script itself ends a line too). Runs of eight bytes without a line
+// end are moved at once, so that a long script costs little more than
+// copying it.
+void SplitLineBreaks(Text& text, std::vector<size_t>& lineStarts) {
+    char* const bytes = text.data();
     const size_t size = text.size();
-    size_t out = 0;
-    auto keep = [&](size_t from, size_t to) {
-        if (out != from) std::copy(text.begin() + from, text.begin() + to, text.begin() + out);
-        out += to - from;
-    };
+    lineStarts.assign(1, 0);
     size_t in = 0;
+    size_t out = 0;
     while (in < size) {
-        size_t lf = text.find('\n', in);
-        const bool hasLf = lf != Text::npos;
-        if (!hasLf) lf = size;
-        bool pair = false;  // the LF ends a CR LF pair, whose break is written
-        for (size_t at = in;;) {
-            const size_t cr = TextView(text).substr(at, lf - at).find('\r');
-            if (cr == TextView::npos) {
-                keep(at, lf);
-                break;
-            }
-            keep(at, at + cr);
-            text[out++] = '\0';
-            at += cr + 1;
-            if (at == lf && hasLf) {
-                pair = true;
-                break;
-            }
+        uint64_t run = 0;
+        while (in + sizeof run <= size) {
+            std::memcpy(&run, bytes + in, sizeof run);
+            if (HoldsLineEnd(run)) break;
+            std::memcpy(bytes + out, &run, sizeof run);  // out <= in: nothing unread is overwritten
+            in += sizeof run;
+            out += sizeof run;
         }
-        if (hasLf && !pair) text[out++] = '\0';
-        in = hasLf ? lf + 1 : size;
+        if (in == size) break;
+        const char c = bytes[in++];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && in < size && bytes[in] == '\n') ++in;
+            bytes[out++] = '\0';
+            lineStarts.push_back(out);
+        } else {
+            bytes[out++] = c;
+            if (c == '\0') lineStarts.push_back(out);
+        }
     }
     text.resize(out);
 }
@@ -79,20 +93,12 @@ bool ReadWholeFile(Text path, Text& text) {
 }
 
 // Reads the script with one read and splits it in place. The table has one
-// entry per line: the first at 0, then one just after each zero byte. It is
-// sized exactly once, after the breaks have been counted.
+// entry per line: the first at 0, then one just after each zero byte.
 bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
     Text content;
     if (!ReadWholeFile(std::move(path), content)) return false;
-    SplitLineBreaks(content);
-    size_t breaks = 0;
-    for (size_t at = content.find('\0'); at != Text::npos; at = content.find('\0', at + 1))
-        ++breaks;
     std::vector<size_t> starts;
-    starts.reserve(breaks + 1);
-    starts.push_back(0);
-    for (size_t at = content.find('\0'); at != Text::npos; at = content.find('\0', at + 1))
-        starts.push_back(at + 1);
+    SplitLineBreaks(content, starts);
     text = std::move(content);
     lineStarts = std::move(starts);
     return true;
@@ -139,7 +145,9 @@ namespace {
 
 void SplitPicturePattern(BuildState& state, TextView stem, TextView suffix, TextView& folder,
                          TextView& pattern) {
-    if (stem.find_first_of("\\/") == TextView::npos) {
+    const bool plain =
+        std::none_of(stem.begin(), stem.end(), [](char c) { return c == '\\' || c == '/'; });
+    if (plain) {
         state.Pattern.assign(stem).append(suffix);
         folder = state.PictureFolder;
         pattern = state.Pattern;

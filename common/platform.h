@@ -61,8 +61,28 @@ bool WriteWholeFile(const Text& path, const Text& bytes);
 bool PathExists(const Text& path);
 Text FirstFileMatch(const Text& pathPattern);
 std::vector<Text> ListFiles(const Text& pathPattern);
+// Names packed one after another in one text: name i ends at Ends[i] and
+// begins where name i - 1 ends (at 0 for the first). A folder of 60,000
+// pictures is then two allocations, not 60,000.
+struct NameList {
+    Text Bytes;
+    std::vector<uint32_t> Ends;
+};
+inline size_t NameCount(const NameList& names) {
+    return names.Ends.size();
+}
+inline TextView NameAt(const NameList& names, size_t i) {
+    const size_t begin = i == 0 ? 0 : names.Ends[i - 1];
+    return TextView(names.Bytes).substr(begin, names.Ends[i] - begin);
+}
+inline void AddName(NameList& names, TextView name) {
+    names.Bytes.append(name);
+    names.Ends.push_back(static_cast<uint32_t>(names.Bytes.size()));
+}
+
 // The file names of a folder that a pattern may match (regular, not hidden),
 // in the order in which the file system lists them; false for no folder.
+bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity = nullptr);
 bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity = nullptr);
 // The identity of an existing folder; false when there is none.
 bool FolderIdentity(const Text& folder, FileIdentity& identity);

@@ -23,10 +23,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -153,34 +155,75 @@ void PosixSplitPattern(const Text& pathPattern, Text& folder, Text& pattern) {
 
 // Eight bytes of the name from `from` on, as one big-endian number; 0
 // after its end (a name holds no zero byte).
-uint64_t PosixKey(const Text& name, size_t from) {
+uint64_t PosixKey(TextView name, size_t from) {
+    if (from >= name.size()) return 0;
     uint64_t key = 0;
-    for (size_t k = from; k < from + 8; ++k)
-        key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0);
+    std::memcpy(&key, name.data() + from, std::min<size_t>(8, name.size() - from));
+    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
     return key;
 }
 
-// Sorts names in ascending byte order. The first 16 bytes of each, as two
-// numbers, decide almost every comparison without touching the names; a
-// folder of 60,000 pictures then sorts in a few milliseconds.
-void PosixSortNames(std::vector<Text>& names) {
-    struct Keyed {
-        uint64_t First;
-        uint64_t Second;
-        uint32_t Position;
+struct PosixKeyedName {
+    uint64_t First;   // the name's first 8 bytes
+    uint64_t Second;  // the 8 after them
+    uint32_t Position;
+};
+
+// Sorts by the first key, a byte at a time from its last (a stable radix
+// sort). A byte that every name shares (a common start such as "App")
+// costs only its count.
+void PosixRadixSort(std::vector<PosixKeyedName>& keyed) {
+    size_t counts[8][257] = {};
+    for (const PosixKeyedName& entry : keyed) {
+        for (int digit = 0; digit < 8; ++digit)
+            ++counts[digit][((entry.First >> (8 * (7 - digit))) & 0xFF) + 1];
+    }
+    std::vector<PosixKeyedName> spare(keyed.size());
+    for (int digit = 7; digit >= 0; --digit) {
+        size_t* count = counts[digit];
+        if (std::find(count + 1, count + 257, keyed.size()) != count + 257) continue;
+        for (int b = 0; b < 256; ++b)
+            count[b + 1] += count[b];
+        const int shift = 8 * (7 - digit);
+        for (const PosixKeyedName& entry : keyed)
+            spare[count[(entry.First >> shift) & 0xFF]++] = entry;
+        keyed.swap(spare);
+    }
+}
+
+// Sorts names in ascending byte order: by their first 8 bytes with a radix
+// sort, then each run of names that share them by the next 8 and the rest.
+void PosixSortNames(NameList& names) {
+    const size_t count = NameCount(names);
+    std::vector<PosixKeyedName> keyed(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const TextView name = NameAt(names, i);
+        keyed[i] = {PosixKey(name, 0), PosixKey(name, 8), i};
+    }
+    PosixRadixSort(keyed);
+    auto rest = [&names](const PosixKeyedName& entry) {
+        const TextView name = NameAt(names, entry.Position);
+        return name.size() > 16 ? name.substr(16) : TextView();
     };
-    std::vector<Keyed> keyed(names.size());
-    for (uint32_t i = 0; i < names.size(); ++i)
-        keyed[i] = {PosixKey(names[i], 0), PosixKey(names[i], 8), i};
-    std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
-        if (a.First != b.First) return a.First < b.First;
+    auto before = [&rest](const PosixKeyedName& a, const PosixKeyedName& b) {
         if (a.Second != b.Second) return a.Second < b.Second;
-        return names[a.Position] < names[b.Position];
-    });
-    std::vector<Text> sorted;
-    sorted.reserve(names.size());
-    for (const Keyed& entry : keyed)
-        sorted.push_back(std::move(names[entry.Position]));
+        return rest(a) < rest(b);
+    };
+    for (size_t run = 0; run < count;) {
+        size_t end = run + 1;
+        while (end < count && keyed[end].First == keyed[run].First)
+            ++end;
+        if (end - run > 1) {
+            std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(run),
+                      keyed.begin() + static_cast<std::ptrdiff_t>(end), before);
+        }
+        run = end;
+    }
+    NameList sorted;
+    sorted.Bytes.reserve(names.Bytes.size());
+    sorted.Ends.reserve(count);
+    for (const PosixKeyedName& entry : keyed)
+        AddName(sorted, NameAt(names, entry.Position));
     names = std::move(sorted);
 }
 
@@ -323,7 +366,7 @@ bool MatchesPattern(TextView name, TextView pattern) {
     return false;
 }
 
-bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
+bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
     Text osFolder = PosixOsPath(folder);
     while (osFolder.size() > 1 && osFolder.back() == '/')
         osFolder.pop_back();
@@ -334,13 +377,22 @@ bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* iden
         struct stat info;
         if (fstat(dirfd(dir), &info) == 0) *identity = PosixIdentity(info);
     }
-    names.clear();
+    names = NameList();
     while (const struct dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.') continue;
-        if (PosixIsRegularEntry(osFolder, entry)) names.emplace_back(entry->d_name);
+        if (PosixIsRegularEntry(osFolder, entry)) AddName(names, entry->d_name);
     }
     closedir(dir);
     PosixSortNames(names);
+    return true;
+}
+
+bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
+    NameList listed;
+    names.clear();
+    if (!ListFolderNames(folder, listed, identity)) return false;
+    for (size_t i = 0; i < NameCount(listed); ++i)
+        names.emplace_back(NameAt(listed, i));
     return true;
 }
 

@@ -393,6 +393,15 @@ bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* iden
     return true;
 }
 
+bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
+    std::vector<Text> listed;
+    names = NameList();
+    if (!ListFolder(folder, listed, identity)) return false;
+    for (const Text& name : listed)
+        AddName(names, name);
+    return true;
+}
+
 // An empty folder text is the current folder.
 bool FolderIdentity(const Text& folder, FileIdentity& identity) {
     const std::wstring wideFolder = folder.empty() ? std::wstring(L".") : WinWideFromText(folder);

@@ -64,7 +64,8 @@ TEST(ProblemReport, ListsEachOnceAndCountsTheRest) {
         AddProblem(problems, ProblemCannotWrite("p1"));
     }
     std::string expected = "\r\rProblems:";
-    for (int i = 1; i <= 20; ++i) expected += "\rcannot write p" + std::to_string(i);
+    for (int i = 1; i <= 20; ++i)
+        expected += "\rcannot write p" + std::to_string(i);
     EXPECT_EQ(ProblemReport(problems), expected + "\r... and 5 more");
 }
 

@@ -2,6 +2,8 @@
 // files and the "not shared" rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/output_file.h"
 #include "common/platform.h"
 #include "support/temp_project.h"
@@ -55,6 +57,41 @@ TEST(ListFiles, SortedByByteValueWithExclusions) {
     EXPECT_TRUE(ListFiles(folder.Text() + "nofolder\\x*.*").empty());
     EXPECT_EQ(FirstFileMatch(folder.Text() + "img\\nothing*.*"), "");
 }
+
+#ifndef _WIN32
+// Many names that share long starts, differ only after 16 bytes or in their
+// last byte, hold bytes from 0x80 on or are prefixes of others: the listing
+// is in exactly the order of sorting the names by byte value.
+TEST(ListFolder, ManyNamesInByteOrder) {
+    TempFolder folder;
+    const std::vector<std::string> parts = {"App",
+                                            "app",
+                                            "1",
+                                            "10",
+                                            "_",
+                                            "_screenshot",
+                                            "\xe9",
+                                            "\xff",
+                                            "Z",
+                                            "x.png",
+                                            "0123456789abcdef"};
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    std::vector<Text> expected;
+    for (int i = 0; i < 1500; ++i) {
+        std::string name;
+        for (unsigned k = 0, count = 1 + next() % 5; k < count; ++k)
+            name += parts[next() % parts.size()];
+        if (std::find(expected.begin(), expected.end(), name) != expected.end()) continue;
+        WriteBytesTo(folder.Path / name, "");
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<Text> listed;
+    ASSERT_TRUE(ListFolder(folder.Text(), listed));
+    EXPECT_EQ(listed, expected);
+}
+#endif
 
 TEST(OutputFile, EndsWithExactlyTheBytesWritten) {
     TempFolder folder;

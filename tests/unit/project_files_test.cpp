@@ -52,6 +52,37 @@ TEST(ReadScriptLines, OneEntryPerLine) {
     EXPECT_EQ(lines[249], "line 250");
 }
 
+// Lines split by the rules one byte at a time.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n' || c == '\0') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// Breaks before, inside and after runs of eight plain bytes, at the end of
+// the file and next to one another.
+TEST(ReadScriptLines, RandomTextsAsSplitByteByByte) {
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::string alphabet = "abcdefgh\r\n\r\n"s + '\0';
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes;
+        const unsigned plainRun = next() % 20;  // some texts with long runs of plain bytes
+        for (unsigned k = 0, size = next() % 70; k < size; ++k)
+            bytes += next() % 20 < plainRun ? 'x' : alphabet[next() % alphabet.size()];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SplitScript(bytes), ReferenceLines(bytes));
+    }
+}
+
 TEST(ReadScriptLines, FailureLeavesOutputs) {
     TempFolder folder;
     Text text = "kept";
