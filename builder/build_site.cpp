@@ -108,7 +108,8 @@ void StartPage(BuildState& state, TextView line) {
     const int page = state.CurrentPage;
     Text& header = state.Filled;
     header.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.HeaderPath, header);
+    uint64_t serial = 0;
+    ReadProjectFile(state, state.HeaderPath, header, &serial);
     OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
     const Text& name = state.PageName[static_cast<size_t>(page)];
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
@@ -122,13 +123,14 @@ void StartPage(BuildState& state, TextView line) {
                                         {"PAGENAME", title},
                                         {" PAGEID", letter},
                                         {"PAGEICON", iconLink}};
-    WriteFilledTemplate(state, state.HeaderPlan, header, keywords, state.PageFile);
+    WriteFilledTemplate(state, state.HeaderPlan, header, serial, keywords, state.PageFile);
 }
 
 void EndPage(BuildState& state) {
     Text& footer = state.Filled;
     footer.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.FooterPath, footer);
+    uint64_t serial = 0;
+    ReadProjectFile(state, state.FooterPath, footer, &serial);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
@@ -139,7 +141,7 @@ void EndPage(BuildState& state) {
     QuotedPageLinkInto(next, nextLink);
     const TemplateKeyword keywords[] = {
         {" PAGEID", letter}, {"PAGEPREV", previousLink}, {"PAGENEXT", nextLink}};
-    WriteFilledTemplate(state, state.FooterPlan, footer, keywords, state.PageFile);
+    WriteFilledTemplate(state, state.FooterPlan, footer, serial, keywords, state.PageFile);
     ClosePage(state);
 }
 

@@ -32,7 +32,8 @@ struct TemplatePiece {
 // A template cut at its keywords once per build (builder/template_filling.cpp).
 struct TemplatePlan {
     bool Made = false;
-    Text Source;  // the template's text when it was cut
+    Text Source;          // the template's text when it was cut
+    uint64_t Serial = 0;  // the cache's number for that text; 0 when not cached
     std::vector<Text> Keywords;
     std::vector<TemplatePiece> Pieces;
 };
@@ -97,8 +98,9 @@ bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts);
 size_t LineCount(const BuildState& state);
 TextView LineAt(const BuildState& state, size_t index);
 // Reads a template or included body of the project; a file that cannot be
-// opened at all is a "cannot read" problem.
-bool ReadProjectFile(BuildState& state, const Text& path, Text& text);
+// opened at all is a "cannot read" problem. The serial, when asked for, is
+// the build cache's number for exactly these bytes (0 when not cached).
+bool ReadProjectFile(BuildState& state, const Text& path, Text& text, uint64_t* serial = nullptr);
 // Output files of the build: a failure to open or write is a problem.
 void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file);
 void CloseBuildOutput(BuildState& state, OutputFile& file);
@@ -114,7 +116,8 @@ bool NameStaysInProject(TextView name);
 // Writes the template with each keyword in turn replaced everywhere by its
 // value (ReplaceAll, one keyword after the other), then CR LF. The text may
 // be changed.
-void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text,
+// The serial is the one ReadProjectFile gave for the text (0 for none).
+void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text, uint64_t serial,
                          std::span<const TemplateKeyword> keywords, OutputFile& out);
 
 // builder/build_site.cpp

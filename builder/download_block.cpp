@@ -76,7 +76,8 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     Text& block = state.Filled;
     block.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.DownloadPath, block);
+    uint64_t serial = 0;
+    ReadProjectFile(state, state.DownloadPath, block, &serial);
     const Text letter = PageLetter(state.CurrentPage);
     Text& zip = state.Values[0];
     zip.assign("zip/").append(name).append(".zip");
@@ -86,5 +87,5 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
                                         {"PAGENAME", name},
                                         {"PAGEZIP", zip},
                                         {"PAGEDOWNLOADINSTRUCTIONS", instructions}};
-    WriteFilledTemplate(state, state.DownloadPlan, block, keywords, state.PageFile);
+    WriteFilledTemplate(state, state.DownloadPlan, block, serial, keywords, state.PageFile);
 }

@@ -49,15 +49,21 @@ void SplitLineBreaks(Text& text, std::vector<size_t>& lineStarts) {
             in += sizeof run;
             out += sizeof run;
         }
-        if (in == size) break;
-        const char c = bytes[in++];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && in < size && bytes[in] == '\n') ++in;
-            bytes[out++] = '\0';
-            lineStarts.push_back(out);
-        } else {
+        // The next eight bytes hold a line end, or fewer are left: the bytes
+        // up to and including it, one at a time.
+        while (in < size) {
+            const char c = bytes[in++];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && in < size && bytes[in] == '\n') ++in;
+                bytes[out++] = '\0';
+                lineStarts.push_back(out);
+                break;
+            }
             bytes[out++] = c;
-            if (c == '\0') lineStarts.push_back(out);
+            if (c == '\0') {
+                lineStarts.push_back(out);
+                break;
+            }
         }
     }
     text.resize(out);
@@ -118,8 +124,8 @@ TextView LineAt(const BuildState& state, size_t index) {
 
 // Reads a template or included body, once per build: later reads come
 // from the build's cache (builder/file_cache.cpp).
-bool ReadProjectFile(BuildState& state, const Text& path, Text& text) {
-    if (CachedReadFile(state.Cache, path, text)) return true;
+bool ReadProjectFile(BuildState& state, const Text& path, Text& text, uint64_t* serial) {
+    if (CachedReadFile(state.Cache, path, text, serial)) return true;
     AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
     return false;
 }

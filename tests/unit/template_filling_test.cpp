@@ -44,7 +44,7 @@ void ExpectFillsAsReplacedInTurn(const std::vector<Fill>& fills,
         for (size_t j = 0; j < keywords.size(); ++j)
             pairs.push_back({keywords[j], fill.Values[j]});
         std::string text = fill.Template;
-        WriteFilledTemplate(state, plan, text, pairs, out);
+        WriteFilledTemplate(state, plan, text, 0, pairs, out);
         expected += ReplacedInTurn(fill, keywords) + "\r\n";
     }
     ASSERT_TRUE(CloseOutputFile(out));
@@ -77,6 +77,8 @@ TEST(TemplateFilling, ValuesThatMeetLaterKeywords) {
         {"<p PAGEID>EICON", {"t</tit", "n", "PAG", "i"}},          // "PAG" + "EICON"
         {"<p PAGEIDICON>", {"t</tit", "n", "I", "i"}},             // inside a keyword
         {"PAGENAME</tit PAGEID", {"PAGENAME", "x", "y", "z"}},     // value holds the next keyword
+        {"<p PAGEIPAGENAME>", {"t</tit", "Dx", "g", "i"}},         // the keyword's last byte only
+        {"<p PAGENAMEPAGEID>", {"t</tit", "x ", "h", "i"}},        // the value's last byte only
         {"", {"a", "b", "c", "d"}},
         {"no keywords at all", {"a", "b", "c", "d"}},
         {header, {"App - Site</tit", "App", "b", "\"img/App_logo.png\""}},  // back to the first
@@ -88,8 +90,9 @@ TEST(TemplateFilling, ValuesThatMeetLaterKeywords) {
 // keywords form across every kind of boundary.
 TEST(TemplateFilling, RandomTemplatesAndValues) {
     const std::vector<std::string> fragments = {
-        "PAGE",     "NAME", "ID", " ", "ICON", "</tit", "x", "P", "PAGENAME", " PAGEID",
-        "PAGEICON", "E",    "A",  "G", "</",   "tit",   "N", "<", ">",        "\r\n"};
+        "PAGE",    "NAME",     "ID", " ", "ICON", "</tit", "x",   "P",  "PAGENAME",
+        " PAGEID", "PAGEICON", "E",  "A", "G",    "</",    "tit", "N",  "<",
+        ">",       "\r\n",     "I",  "D", "C",    "O",     "M",   " P", "GE"};
     std::mt19937 random(20261222);
     auto pieces = [&](int most) {
         std::string text;
