@@ -62,8 +62,13 @@ void QuotedPageLinkInto(int pageNumber, Text& link) {
     link.assign("\"page").append(NumberText(pageNumber)).append(".html\"");
 }
 
-Text PageFilePath(const BuildState& state, int pageIndex) {
-    return state.ProjectFolder + "page" + NumberText(pageIndex + 1) + ".html";
+// The page's file, put together in a text of the build.
+const Text& PageFilePath(BuildState& state, int pageIndex) {
+    state.PagePath.assign(state.ProjectFolder)
+        .append("page")
+        .append(NumberText(pageIndex + 1))
+        .append(".html");
+    return state.PagePath;
 }
 
 Text TemplatePath(const BuildState& state, const char* suffix) {
@@ -111,9 +116,8 @@ void StartPage(BuildState& state, TextView line) {
     uint64_t serial = 0;
     ReadProjectFile(state, state.HeaderPath, header, &serial);
     OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
-    const Text& name = state.PageName[static_cast<size_t>(page)];
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
-    const TextView icon = FirstPictureMatch(state, name, "_logo.*");
+    const TextView icon = PageLogo(state, static_cast<size_t>(page));
     Text& titleLine = state.Values[0];
     titleLine.assign(title).append(" - ").append(SiteName).append("</tit");
     Text& iconLink = state.Values[1];

@@ -2,6 +2,8 @@
 // build creates, hands to every block writer, and drops when it ends.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -29,12 +31,16 @@ struct TemplatePiece {
     int Value = -1;  // the keyword's place in the list; -1 for the template's bytes
 };
 
+// For each byte value, the places (bit m for place m) where a keyword holds it.
+using KeywordPlaces = std::array<uint32_t, 256>;
+
 // A template cut at its keywords once per build (builder/template_filling.cpp).
 struct TemplatePlan {
     bool Made = false;
     Text Source;          // the template's text when it was cut
     uint64_t Serial = 0;  // the cache's number for that text; 0 when not cached
     std::vector<Text> Keywords;
+    std::vector<KeywordPlaces> Places;
     std::vector<TemplatePiece> Pieces;
 };
 
@@ -52,6 +58,7 @@ struct BuildState {
     Text FooterPath;
     Text DownloadPath;
     Text PictureFolder;  // img\ in the project
+    Text PagePath;       // the page being written
 
     Text SiteDescription;
 
@@ -83,6 +90,14 @@ struct BuildState {
     TemplatePlan DownloadPlan;
     Text Values[2];
     Text Paragraph;
+    // Each page's logo as its page found it, with the number of the img
+    // listing it was found in (0 when not kept): the index takes it from
+    // here while that listing stands.
+    struct Logo {
+        Text Name;
+        uint64_t Listing = 0;
+    };
+    std::vector<Logo> Logos;
     // The pattern of the last picture lookup (in PictureFolder) and the
     // pictures it listed.
     Text Pattern;
@@ -108,6 +123,8 @@ void CloseBuildOutput(BuildState& state, OutputFile& file);
 // names stay valid until the next lookup.
 TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix);
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix);
+// The page's logo, img\<name>_logo.*, as FirstPictureMatch finds it.
+TextView PageLogo(BuildState& state, size_t page);
 // False for a name from the script that would reach outside the project:
 // absolute, with a drive, or with a ".." component.
 bool NameStaysInProject(TextView name);

@@ -198,8 +198,9 @@ void IndexListing(FolderListing& listing) {
     }
 }
 
-void ListInto(TextView folder, FolderListing& listing) {
+void ListInto(FileCache& cache, TextView folder, FolderListing& listing) {
     listing = FolderListing();
+    listing.Number = ++cache.LastListing;
     listing.Exists = ListFolderNames(Text(folder), listing.Names, &listing.Identity);
     if (!listing.Exists) listing.Names = NameList();
     IndexListing(listing);
@@ -210,9 +211,9 @@ FolderListing& ListingOf(FileCache& cache, TextView folder) {
     auto found = cache.Listings.find(folder);
     if (found == cache.Listings.end()) {
         found = cache.Listings.emplace(Text(folder), FolderListing()).first;
-        ListInto(folder, found->second);
+        ListInto(cache, folder, found->second);
     } else if (found->second.Stale) {
-        ListInto(folder, found->second);
+        ListInto(cache, folder, found->second);
     }
     return found->second;
 }
@@ -351,6 +352,10 @@ void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
         }
     });
     if (!std::is_sorted(matches.begin(), matches.end())) std::sort(matches.begin(), matches.end());
+}
+
+uint64_t CurrentListing(FileCache& cache, TextView folder) {
+    return ListingOf(cache, folder).Number;
 }
 
 TextView CachedFirstMatch(FileCache& cache, TextView pathPattern) {

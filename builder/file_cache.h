@@ -24,6 +24,7 @@ struct FolderListing {
     bool Exists = false;
     // A file appeared that the listing may not hold: list again before use.
     bool Stale = false;
+    uint64_t Number = 0;  // which listing of the build this is, from 1
     FileIdentity Identity;
     NameList Names;  // in the order in which the file system lists them
     // Positions in Names, ascending by name with ASCII letters upper-cased,
@@ -50,6 +51,7 @@ struct FileCache {
     std::map<Text, CachedFile> Files;                     // by path, as the build names it
     size_t FileBytes = 0;
     uint64_t LastSerial = 0;
+    uint64_t LastListing = 0;
 };
 
 // Reads the whole file, from the cache when it was read before in this
@@ -68,6 +70,10 @@ void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, 
 TextView CachedFirstMatch(FileCache& cache, TextView folder, TextView pattern);
 void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
                    std::vector<TextView>& matches);
+// The number of the folder's listing that a lookup would use now (listed
+// again first when it must be): the same number, the same names in the
+// same order.
+uint64_t CurrentListing(FileCache& cache, TextView folder);
 // The same for a path pattern, split at its last separator.
 TextView CachedFirstMatch(FileCache& cache, TextView pathPattern);
 std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern);

@@ -33,7 +33,7 @@ Text IndexFooter(BuildState& state) {
 
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
-    const TextView icon = FirstPictureMatch(state, state.PageName[page], "_logo.*");
+    const TextView icon = PageLogo(state, page);
     WriteBytes(index, Repeat(3, '\t'));
     WriteBytes(index, "<li><a href=\"page");
     WriteBytes(index, NumberText(long(page + 1)));

@@ -174,6 +174,24 @@ TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix) {
     return CachedFirstMatch(state.Cache, folder, pattern);
 }
 
+// A page's logo is looked up when the page starts and again for its index
+// entry; the second lookup is answered from the first while the img
+// listing it was found in stands.
+TextView PageLogo(BuildState& state, size_t page) {
+    const Text& name = state.PageName[page];
+    const bool plain =
+        std::none_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; });
+    if (state.Logos.size() <= page) state.Logos.resize(page + 1);
+    BuildState::Logo& logo = state.Logos[page];
+    if (plain && logo.Listing != 0 &&
+        CurrentListing(state.Cache, state.PictureFolder) == logo.Listing) {
+        return logo.Name;
+    }
+    logo.Name = FirstPictureMatch(state, name, "_logo.*");
+    logo.Listing = plain ? CurrentListing(state.Cache, state.PictureFolder) : 0;
+    return logo.Name;
+}
+
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix) {
     TextView folder;
     TextView pattern;

@@ -13,23 +13,37 @@
 // bytes around each value where the values alone cannot rule it out; a page
 // whose values meet a later keyword is filled by replacing in turn.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "builder/build_state.h"
 
 namespace {
 
+// The places of each byte are kept for keywords up to this length.
+constexpr size_t kPlacesKept = 32;
+
 // True when an occurrence of the keyword could overlap the value, whatever
 // stands around the value: the keyword holds the value, or the value holds
 // the keyword, or the one's end is the other's start. An empty value could
 // join the text around it into a keyword.
-bool ValueMayMeetKeyword(TextView value, TextView keyword) {
+bool ValueMayMeetKeyword(TextView value, TextView keyword, const KeywordPlaces& places) {
     if (value.empty()) return true;
-    // The keyword's occurrence begins m bytes before the value, or where it begins.
-    for (size_t m = 0; m < keyword.size(); ++m) {
-        if (keyword[m] != value[0]) continue;
+    // The keyword's occurrence begins m bytes before the value, or where it
+    // begins: m is a place of the value's first byte in the keyword.
+    auto meetsAt = [&](size_t m) {
         const size_t common = std::min(value.size(), keyword.size() - m);
-        if (std::memcmp(value.data(), keyword.data() + m, common) == 0) return true;
+        return std::memcmp(value.data(), keyword.data() + m, common) == 0;
+    };
+    if (keyword.size() > kPlacesKept) {
+        for (size_t m = 0; m < keyword.size(); ++m) {
+            if (keyword[m] == value[0] && meetsAt(m)) return true;
+        }
+    } else {
+        for (uint32_t bits = places[static_cast<unsigned char>(value[0])]; bits != 0;
+             bits &= bits - 1) {
+            if (meetsAt(static_cast<size_t>(std::countr_zero(bits)))) return true;
+        }
     }
     // It begins t bytes after the value's start.
     for (size_t t = value.find(keyword[0], 1); t != TextView::npos;
@@ -96,7 +110,9 @@ bool ValuesStayApart(const TemplatePlan& plan, std::span<const TemplateKeyword> 
             continue;
         }
         for (size_t j = i + 1; j < keywords.size(); ++j) {
-            if (!ValueMayMeetKeyword(keywords[i].Value, keywords[j].Keyword)) continue;
+            if (!ValueMayMeetKeyword(keywords[i].Value, keywords[j].Keyword, plan.Places[j])) {
+                continue;
+            }
             for (size_t at = 0; at < plan.Pieces.size(); ++at) {
                 if (plan.Pieces[at].Value == static_cast<int>(i) &&
                     KeywordMeetsValueAt(plan, at, keywords, j, window)) {
@@ -131,8 +147,14 @@ void MakePlan(TemplatePlan& plan, const Text& text, uint64_t serial,
     plan.Source = text;
     plan.Serial = serial;
     plan.Keywords.clear();
-    for (const TemplateKeyword& entry : keywords)
-        plan.Keywords.emplace_back(entry.Keyword);
+    plan.Places.assign(keywords.size(), KeywordPlaces{});
+    for (size_t j = 0; j < keywords.size(); ++j) {
+        const TextView keyword = keywords[j].Keyword;
+        plan.Keywords.emplace_back(keyword);
+        if (keyword.size() > kPlacesKept) continue;  // searched byte by byte
+        for (size_t m = 0; m < keyword.size(); ++m)
+            plan.Places[j][static_cast<unsigned char>(keyword[m])] |= 1u << m;
+    }
     plan.Pieces.assign(1, TemplatePiece{0, text.size(), -1});
     std::vector<TemplatePiece> cut;
     for (size_t j = 0; j < keywords.size(); ++j) {

@@ -36,14 +36,17 @@ void FlushPending(OutputFile& file) {
 
 }  // namespace
 
-// The record's gathering room is kept, so that a page file that is opened
-// again and again (the build's PageFile) grows it only once.
+// The record's gathering room and path text are kept, so that a page file
+// that is opened again and again (the build's PageFile) allocates them only
+// once.
 bool OpenOutputFile(const Text& path, OutputFile& file) {
     if (file.CountsOpen) CloseOutputFile(file);
     Text pending = std::move(file.Pending);
+    Text kept = std::move(file.Path);
     file = OutputFile();
     file.Pending = std::move(pending);
-    file.Path = path;
+    file.Path = std::move(kept);
+    file.Path.assign(path);
     file.CountsOpen = true;
     const bool opened = PlatformOpenOutput(path, file);
     if (!opened) file.Failed = true;

@@ -271,8 +271,9 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // Opens without cutting the file: a refused second open of a file this
 // process holds must leave it intact. The length is set when it is closed.
 bool PlatformOpenOutput(const Text& path, OutputFile& file) {
-    const Text osPath = PosixOsPath(path);
-    file.Path = osPath;
+    file.Path.assign(path);
+    std::replace(file.Path.begin(), file.Path.end(), '\\', '/');
+    const Text& osPath = file.Path;
     if (PosixHasWildcard(osPath)) return false;
     const int fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return false;
