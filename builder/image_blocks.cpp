@@ -4,12 +4,13 @@
 
 namespace {
 
-// Writes one picture line: <img src="img/NAME" alt=""> and what follows it.
-void WriteImageLine(OutputFile& page, TextView fileName, TextView after) {
+// Writes one picture line: <img src="img/NAME" alt=""> and what follows it
+// (the line's end included).
+void WriteImageLine(OutputFile& page, TextView fileName, TextView afterAndEnd) {
     WriteBytes(page, "<img src=\"img/");
     WriteBytes(page, fileName);
     WriteBytes(page, "\" alt=\"\">");
-    WriteLine(page, after);
+    WriteBytes(page, afterAndEnd);
 }
 
 }  // namespace
@@ -19,7 +20,7 @@ void WriteInlineImages(BuildState& state, TextView) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     for (const TextView picture : ListPictures(state, name, "_img*.*")) {
-        WriteImageLine(state.PageFile, picture, "");
+        WriteImageLine(state.PageFile, picture, "\r\n");
     }
 }
 
@@ -37,36 +38,36 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
     }
     const std::vector<TextView>& pictures = ListPictures(state, label, "_screenshot*.*");
     if (pictures.empty()) return;
-    // The lines are written in pieces, straight into the page's buffer.
+    // The lines are written in pieces, straight into the page's buffer; a
+    // piece may end one line and begin the next.
     const Text letter = Letter(state.GalleryCounter);
     const bool numbered = pictures.size() > 1;
     OutputFile& page = state.PageFile;
-    auto writeId = [&](size_t k) {
-        WriteBytes(page, letter);
-        if (numbered) WriteBytes(page, NumberText(long(k + 1)));
-    };
-    WriteLine(page, "<p>");
+    WriteBytes(page, "<p>\r\n");
     for (size_t k = 0; k < pictures.size(); ++k) {
+        const Text number = numbered ? NumberText(long(k + 1)) : Text();
         WriteBytes(page, "<a href=\"#screenshot");
-        writeId(k);
-        WriteLine(page,
-                  "\" data-rel=\"popup\" data-role=\"button\" data-icon=\"arrow-r\" "
-                  "data-mini=\"true\" data-inline=\"true\" data-position-to=\"window\">");
-        WriteBytes(page, "Screenshot");
+        WriteBytes(page, letter);
+        WriteBytes(page, number);
+        WriteBytes(page,
+                   "\" data-rel=\"popup\" data-role=\"button\" data-icon=\"arrow-r\" "
+                   "data-mini=\"true\" data-inline=\"true\" data-position-to=\"window\">\r\n"
+                   "Screenshot");
         if (numbered) {
             WriteBytes(page, " ");
-            WriteBytes(page, NumberText(long(k + 1)));
+            WriteBytes(page, number);
         }
-        WriteLine(page, "</a>");
+        WriteBytes(page, "</a>\r\n");
     }
-    WriteLine(page, "</p>");
+    WriteBytes(page, "</p>\r\n");
     for (size_t k = 0; k < pictures.size(); ++k) {
         WriteBytes(page, "<div id=\"screenshot");
-        writeId(k);
-        WriteLine(page,
-                  "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
-                  "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">");
-        WriteImageLine(page, pictures[k], "</div>");
+        WriteBytes(page, letter);
+        if (numbered) WriteBytes(page, NumberText(long(k + 1)));
+        WriteBytes(page,
+                   "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
+                   "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
+        WriteImageLine(page, pictures[k], "</div>\r\n");
     }
     ++state.GalleryCounter;
 }
