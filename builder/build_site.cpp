@@ -59,15 +59,16 @@ LineKind KindOfLine(TextView line) {
 }
 
 void QuotedPageLinkInto(int pageNumber, Text& link) {
-    link.assign("\"page").append(NumberText(pageNumber)).append(".html\"");
+    link.assign("\"page");
+    AppendNumber(link, pageNumber);
+    link.append(".html\"");
 }
 
 // The page's file, put together in a text of the build.
 const Text& PageFilePath(BuildState& state, int pageIndex) {
-    state.PagePath.assign(state.ProjectFolder)
-        .append("page")
-        .append(NumberText(pageIndex + 1))
-        .append(".html");
+    state.PagePath.assign(state.ProjectFolder).append("page");
+    AppendNumber(state.PagePath, pageIndex + 1);
+    state.PagePath.append(".html");
     return state.PagePath;
 }
 
@@ -89,17 +90,18 @@ void TakeBubble(Text& rest, Text& balloon) {
 
 void RegisterPage(BuildState& state, TextView line) {
     ++state.CurrentPage;
-    Text rest = RemoveAll(line, "PAGENAME:");
+    Text& rest = state.Values[0];
+    RemoveAllInto(line, "PAGENAME:", rest);
     Text balloon;
     TakeBubble(rest, balloon);
-    Text name = rest;
-    Text title = rest;
     if (Contains(rest, " ALIAS ")) {
-        name = Left(rest, Find(1, rest, " ALIAS ") - 1);
-        title = RemoveAll(rest, name + " ALIAS ");
+        Text name = Left(rest, Find(1, rest, " ALIAS ") - 1);
+        state.PageTitle.push_back(RemoveAll(rest, name + " ALIAS "));
+        state.PageName.push_back(std::move(name));
+    } else {
+        state.PageName.push_back(rest);
+        state.PageTitle.push_back(rest);
     }
-    state.PageName.push_back(std::move(name));
-    state.PageTitle.push_back(std::move(title));
     state.PageBalloon.push_back(std::move(balloon));
 }
 

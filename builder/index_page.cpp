@@ -35,9 +35,11 @@ Text IndexFooter(BuildState& state) {
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
     WriteBytes(index, Repeat(3, '\t'));
-    WriteBytes(index, "<li><a href=\"page");
-    WriteBytes(index, NumberText(long(page + 1)));
-    WriteBytes(index, ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
+    Text& link = state.Values[0];
+    link.assign("<li><a href=\"page");
+    AppendNumber(link, static_cast<long long>(page + 1));
+    link.append(".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
+    WriteBytes(index, link);
     WriteBytes(index, icon);
     WriteBytes(index, "\" alt=\"\" />");
     WriteBytes(index, state.PageTitle[page]);

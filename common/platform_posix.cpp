@@ -55,7 +55,7 @@ Text PosixOsPath(const Text& path) {
 }
 
 bool PosixHasWildcard(const Text& path) {
-    return std::any_of(path.begin(), path.end(), [](char c) { return c == '*' || c == '?'; });
+    return path.find('*') != Text::npos || path.find('?') != Text::npos;
 }
 
 FileIdentity PosixIdentity(const struct stat& info) {

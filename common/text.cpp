@@ -3,6 +3,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -135,6 +136,21 @@ void AppendReplaced(TextView text, const TextSearcher& searcher, size_t hit, Tex
 
 }  // namespace
 
+void RemoveAllInto(TextView text, TextView pattern, Text& out) {
+    out.clear();
+    if (pattern.empty() || text.size() < pattern.size()) {
+        out.assign(text);
+        return;
+    }
+    const TextSearcher searcher = MakeSearcher(pattern);
+    const size_t hit = SearchFrom(searcher, text, 0);
+    if (hit == TextView::npos) {
+        out.assign(text);
+        return;
+    }
+    AppendReplaced(text, searcher, hit, "", out);
+}
+
 // Replaces every occurrence, left to right without overlap; the inserted
 // text is not searched again.
 Text ReplaceAll(TextView text, TextView pattern, TextView replacement) {
@@ -236,6 +252,12 @@ int CountOccurrences(TextView text, TextView pattern) {
 
 Text NumberText(long long n) {
     return std::to_string(n);
+}
+
+void AppendNumber(Text& text, long long n) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, n);
+    text.append(digits, static_cast<size_t>(written.ptr - digits));
 }
 
 // The one-byte text whose code is 97 + n, taken modulo 256.

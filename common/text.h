@@ -14,6 +14,9 @@ using TextView = std::string_view;
 int Find(int start, TextView text, TextView pattern);
 int FindLast(TextView text, TextView pattern);
 Text RemoveAll(TextView text, TextView pattern);
+// The same into a text of the caller's (not the one searched), whose room
+// is kept.
+void RemoveAllInto(TextView text, TextView pattern, Text& out);
 Text ReplaceAll(TextView text, TextView pattern, TextView replacement);
 // The same into the text itself, building in spare (which must be another text).
 void ReplaceAllInPlace(Text& text, TextView pattern, TextView replacement, Text& spare);
@@ -25,6 +28,8 @@ Text Trim(TextView text);
 TextView TrimView(TextView text);
 int CountOccurrences(TextView text, TextView pattern);
 Text NumberText(long long n);
+// Appends the decimal digits of n (with "-" when negative) to the text.
+void AppendNumber(Text& text, long long n);
 Text Letter(int n);
 Text Repeat(int n, char character);
 

@@ -85,6 +85,9 @@ TEST(RemoveAll, Rows) {
     for (const RemoveRow& row : kRemoveRows) {
         SCOPED_TRACE(row.text + " / " + row.pattern);
         EXPECT_EQ(RemoveAll(row.text, row.pattern), row.expected);
+        Text into = "what was there before";
+        RemoveAllInto(row.text, row.pattern, into);
+        EXPECT_EQ(into, row.expected);
     }
 }
 
