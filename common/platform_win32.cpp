@@ -19,6 +19,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "common/platform.h"
@@ -82,10 +83,11 @@ bool WinWriteAll(HANDLE handle, const char* bytes, size_t count) {
     return true;
 }
 
-// Cuts the file at its current position.
-bool WinCutAt(HANDLE handle, LONG position) {
-    return SetFilePointer(handle, position, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-           SetEndOfFile(handle);
+// Cuts the file at the position.
+bool WinCutAt(HANDLE handle, long long position) {
+    LARGE_INTEGER at;
+    at.QuadPart = position;
+    return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
 // An entry that a pattern may give: not a folder, not hidden, not a system
@@ -241,6 +243,10 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // cuts the file to zero length at once. A second open of a file that is
 // held, by this program or another, is refused by the system and leaves the
 // file as it is.
+// Opens without cutting the file: cutting a page that is about to be written
+// again costs more than setting its length once it is written. The length is
+// set when it is closed. A file of unknown length counts as longer than
+// anything written.
 bool PlatformOpenOutput(const Text& path, OutputFile& file) {
     file.Path = path;
     const std::wstring widePath = WinWideFromText(path);
@@ -248,7 +254,9 @@ bool PlatformOpenOutput(const Text& path, OutputFile& file) {
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    WinCutAt(handle, 0);
+    file.Regular = GetFileType(handle) == FILE_TYPE_DISK;
+    LARGE_INTEGER size;
+    file.LengthAtOpen = GetFileSizeEx(handle, &size) ? size.QuadPart : LLONG_MAX;
     file.Handle = reinterpret_cast<intptr_t>(handle);
     file.Identity = WinIdentity(handle);
     file.Written = 0;
@@ -262,13 +270,17 @@ bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
     return true;
 }
 
-// The file was cut when it was opened and holds the bytes written; one
-// whose write failed is cut to nothing, so that it never looks complete.
+// A file whose write failed is cut to nothing, so that it never looks
+// complete; otherwise the old tail beyond the new bytes is cut off. The
+// bytes were written from the start of the file, so a file that held no more
+// than them when it was opened needs no cut.
 bool PlatformCloseOutput(OutputFile& file) {
     if (file.Handle == -1) return false;
     HANDLE handle = WinHandleOf(file);
     bool ok = true;
-    if (file.Failed && !WinCutAt(handle, 0)) ok = false;
+    if (file.Regular && (file.Failed || file.LengthAtOpen > file.Written)) {
+        if (!WinCutAt(handle, file.Failed ? 0 : file.Written)) ok = false;
+    }
     if (!CloseHandle(handle)) ok = false;
     file.Handle = -1;
     return ok && !file.Failed;
