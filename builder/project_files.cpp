@@ -14,57 +14,41 @@ Text WithBackslashes(Text path) {
     return path;
 }
 
-constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-
-// True when one of the eight bytes is zero.
-bool HoldsZeroByte(uint64_t bytes) {
-    return ((bytes - kEveryByte) & ~bytes & kHighBits) != 0;
-}
-
-// True when one of the eight bytes is a CR, an LF or a zero byte.
-bool HoldsLineEnd(uint64_t bytes) {
-    return HoldsZeroByte(bytes ^ ('\r' * kEveryByte)) ||
-           HoldsZeroByte(bytes ^ ('\n' * kEveryByte)) || HoldsZeroByte(bytes);
+// Where the next byte c stands at or after `from`, or the text's size.
+size_t NextByte(const Text& text, char c, size_t from) {
+    const size_t at = text.find(c, from);
+    return at == Text::npos ? text.size() : at;
 }
 
 // Turns every line break into one zero byte in place, in a single pass: a
 // CR LF pair is one break, a lone LF or CR is one break each; and notes the
 // start of every line: 0, then the place after each zero byte (a zero byte
-// of the script itself ends a line too). Runs of eight bytes without a line
-// end are moved at once, so that a long script costs little more than
-// copying it.
+// of the script itself ends a line too). The next CR, LF and zero byte are
+// each found with the library's byte search and searched again only once
+// they are passed, and each line is moved at once, so that a long script
+// costs little more than copying it.
 void SplitLineBreaks(Text& text, std::vector<size_t>& lineStarts) {
     char* const bytes = text.data();
     const size_t size = text.size();
     lineStarts.assign(1, 0);
+    size_t nextCr = NextByte(text, '\r', 0);
+    size_t nextLf = NextByte(text, '\n', 0);
+    size_t nextZero = NextByte(text, '\0', 0);
     size_t in = 0;
     size_t out = 0;
     while (in < size) {
-        uint64_t run = 0;
-        while (in + sizeof run <= size) {
-            std::memcpy(&run, bytes + in, sizeof run);
-            if (HoldsLineEnd(run)) break;
-            std::memcpy(bytes + out, &run, sizeof run);  // out <= in: nothing unread is overwritten
-            in += sizeof run;
-            out += sizeof run;
-        }
-        // The next eight bytes hold a line end, or fewer are left: the bytes
-        // up to and including it, one at a time.
-        while (in < size) {
-            const char c = bytes[in++];
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && in < size && bytes[in] == '\n') ++in;
-                bytes[out++] = '\0';
-                lineStarts.push_back(out);
-                break;
-            }
-            bytes[out++] = c;
-            if (c == '\0') {
-                lineStarts.push_back(out);
-                break;
-            }
-        }
+        if (nextCr < in) nextCr = NextByte(text, '\r', in);
+        if (nextLf < in) nextLf = NextByte(text, '\n', in);
+        if (nextZero < in) nextZero = NextByte(text, '\0', in);
+        const size_t end = std::min({nextCr, nextLf, nextZero});
+        if (out != in) std::memmove(bytes + out, bytes + in, end - in);
+        out += end - in;
+        in = end;
+        if (in == size) break;
+        const char c = bytes[in++];
+        if (c == '\r' && in < size && bytes[in] == '\n') ++in;
+        bytes[out++] = '\0';
+        lineStarts.push_back(out);
     }
     text.resize(out);
 }
