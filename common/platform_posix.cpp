@@ -170,23 +170,23 @@ struct PosixKeyedName {
 };
 
 // Sorts by the first key, a byte at a time from its last (a stable radix
-// sort). A byte that every name shares (a common start such as "App")
-// costs only its count.
+// sort). The bytes that every name shares (a common start such as "App")
+// are neither counted nor sorted by.
 void PosixRadixSort(std::vector<PosixKeyedName>& keyed) {
-    size_t counts[8][257] = {};
-    for (const PosixKeyedName& entry : keyed) {
-        for (int digit = 0; digit < 8; ++digit)
-            ++counts[digit][((entry.First >> (8 * (7 - digit))) & 0xFF) + 1];
-    }
+    if (keyed.empty()) return;
+    uint64_t differing = 0;
+    for (const PosixKeyedName& entry : keyed)
+        differing |= entry.First ^ keyed[0].First;
     std::vector<PosixKeyedName> spare(keyed.size());
-    for (int digit = 7; digit >= 0; --digit) {
-        size_t* count = counts[digit];
-        if (std::find(count + 1, count + 257, keyed.size()) != count + 257) continue;
-        for (int b = 0; b < 256; ++b)
-            count[b + 1] += count[b];
-        const int shift = 8 * (7 - digit);
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differing >> shift) & 0xFF) == 0) continue;
+        size_t counts[257] = {};
         for (const PosixKeyedName& entry : keyed)
-            spare[count[(entry.First >> shift) & 0xFF]++] = entry;
+            ++counts[((entry.First >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            counts[b + 1] += counts[b];
+        for (const PosixKeyedName& entry : keyed)
+            spare[counts[(entry.First >> shift) & 0xFF]++] = entry;
         keyed.swap(spare);
     }
 }
