@@ -132,8 +132,7 @@ bool NameStaysInProject(TextView name);
 // builder/template_filling.cpp
 // Writes the template with each keyword in turn replaced everywhere by its
 // value (ReplaceAll, one keyword after the other), then CR LF. The text may
-// be changed.
-// The serial is the one ReadProjectFile gave for the text (0 for none).
+// be changed; the serial is the one ReadProjectFile gave for it (0 for none).
 void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text, uint64_t serial,
                          std::span<const TemplateKeyword> keywords, OutputFile& out);
 

@@ -133,11 +133,13 @@ void CloseBuildOutput(BuildState& state, OutputFile& file) {
 // it): the folder part then comes from the whole path.
 namespace {
 
+bool HoldsSeparator(TextView name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; });
+}
+
 void SplitPicturePattern(BuildState& state, TextView stem, TextView suffix, TextView& folder,
                          TextView& pattern) {
-    const bool plain =
-        std::none_of(stem.begin(), stem.end(), [](char c) { return c == '\\' || c == '/'; });
-    if (plain) {
+    if (!HoldsSeparator(stem)) {
         state.Pattern.assign(stem).append(suffix);
         folder = state.PictureFolder;
         pattern = state.Pattern;
@@ -163,8 +165,7 @@ TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix) {
 // listing it was found in stands.
 TextView PageLogo(BuildState& state, size_t page) {
     const Text& name = state.PageName[page];
-    const bool plain =
-        std::none_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; });
+    const bool plain = !HoldsSeparator(name);
     if (state.Logos.size() <= page) state.Logos.resize(page + 1);
     BuildState::Logo& logo = state.Logos[page];
     if (plain && logo.Listing != 0 &&

@@ -23,12 +23,11 @@ namespace {
 // The places of each byte are kept for keywords up to this length.
 constexpr size_t kPlacesKept = 32;
 
-// True when an occurrence of the keyword could overlap the value, whatever
-// stands around the value: the keyword holds the value, or the value holds
-// the keyword, or the one's end is the other's start. An empty value could
-// join the text around it into a keyword.
+// True when an occurrence of the (non-empty) keyword could overlap the
+// (non-empty) value, whatever stands around the value: the keyword holds
+// the value, or the value holds the keyword, or the one's end is the
+// other's start.
 bool ValueMayMeetKeyword(TextView value, TextView keyword, const KeywordPlaces& places) {
-    if (value.empty()) return true;
     // The keyword's occurrence begins m bytes before the value, or where it
     // begins: m is a place of the value's first byte in the keyword.
     auto meetsAt = [&](size_t m) {
@@ -110,6 +109,7 @@ bool ValuesStayApart(const TemplatePlan& plan, std::span<const TemplateKeyword> 
             continue;
         }
         for (size_t j = i + 1; j < keywords.size(); ++j) {
+            if (keywords[j].Keyword.empty()) continue;  // replacing it changes nothing
             if (!ValueMayMeetKeyword(keywords[i].Value, keywords[j].Keyword, plan.Places[j])) {
                 continue;
             }

@@ -51,6 +51,30 @@ TEST(BuildScript, SiteNameOutlivesTheBuild) {
     EXPECT_EQ(SiteName, "First");
 }
 
+// A page name holding a separator names its pictures in a folder below
+// img: its logo, gallery and inline pictures are found there, and the index
+// entry shows the same logo as the page.
+TEST(BuildScript, PageNameWithAFolderFindsItsPicturesThere) {
+    TempFolder folder;
+    WriteTemplates(folder);
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<img src=PAGEICON>");
+    for (const char* name : {"tools/x_logo.png", "tools/x_screenshot1.png", "tools/x_img1.png",
+                             "x_logo.gif", "x_screenshot1.gif", "x_img1.gif"}) {
+        WriteBytesTo(folder.Path / "img" / name, "p");
+    }
+    WriteBytesTo(folder.Path / "site.build.txt",
+                 "PAGENAME:tools" + NativeSeparator() + "x\r\nSCREENSHOT\r\nINLINEIMAGE\r\n#\r\n");
+    Text message;
+    EXPECT_TRUE(BuildScript(folder.Text() + "site.build.txt", message)) << message;
+    const std::string page = ReadBytes(folder.Path / "page1.html");
+    EXPECT_EQ(page.substr(0, 28), "<img src=\"img/x_logo.png\">\r\n");
+    EXPECT_NE(page.find("<img src=\"img/x_screenshot1.png\" alt=\"\"></div>"), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"img/x_img1.png\" alt=\"\">\r\n"), std::string::npos);
+    EXPECT_EQ(page.find(".gif"), std::string::npos);
+    EXPECT_NE(ReadBytes(folder.Path / "index.html").find("src=\"img/x_logo.png\""),
+              std::string::npos);
+}
+
 }  // namespace
 
 namespace {
