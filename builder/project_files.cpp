@@ -30,7 +30,14 @@ size_t NextByte(const Text& text, char c, size_t from) {
 void SplitLineBreaks(Text& text, std::vector<size_t>& lineStarts) {
     char* const bytes = text.data();
     const size_t size = text.size();
-    lineStarts.assign(1, 0);
+    // Room for a line per LF, which is every line of a script with LF or
+    // CR LF line ends; lone CRs and zero bytes may make the table grow.
+    size_t lineFeeds = 0;
+    for (size_t at = text.find('\n'); at != Text::npos; at = text.find('\n', at + 1))
+        ++lineFeeds;
+    lineStarts.clear();
+    lineStarts.reserve(lineFeeds + 1);
+    lineStarts.push_back(0);
     size_t nextCr = NextByte(text, '\r', 0);
     size_t nextLf = NextByte(text, '\n', 0);
     size_t nextZero = NextByte(text, '\0', 0);

@@ -4,6 +4,7 @@
 // a read, and a page whose write fails under the cut-free close.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "builder/build_state.h"
@@ -99,6 +100,44 @@ TEST(FileCache, LookupsMatchListingAfresh) {
         EXPECT_EQ(CachedMatches(cache, path), ListFiles(path));
     }
     EXPECT_EQ(cache.Listings.size(), 1u);
+}
+
+// A folder of some 800 names, so that the index is searched in many blocks:
+// lookups of every kind at the first, last and other names, and before and
+// after them all.
+TEST(FileCache, LookupsInALargeFolderMatchListingAfresh) {
+    TempFolder folder;
+    const char* const forms[] = {"Item%d_logo.png",
+                                 "item%d_img1.PNG",
+                                 "Item%d_screenshot1.png",
+                                 "Item%d_screenshot2.png",
+                                 "ITEM%d.txt",
+                                 "Item%dx_logo.png",
+                                 "Item%d",
+                                 "Item%d_a_very_long_name_beyond_16.png"};
+    for (int i = 0; i < 100; ++i) {
+        for (const char* form : forms) {
+            char name[64];
+            std::snprintf(name, sizeof name, form, i);
+            WriteBytesTo(folder.Path / "img" / name, "x");
+        }
+    }
+    FileCache cache;
+    const Text img = folder.Text() + "img" + NativeSeparator();
+    std::vector<Text> patterns = {"A_logo.*", "Zzz_logo.*", "*_logo.*", "item*"};
+    for (int i : {0, 1, 9, 10, 37, 63, 64, 99}) {
+        const Text n = std::to_string(i);
+        for (const Text& pattern :
+             {"Item" + n + "_logo.*", "ITEM" + n + "_IMG*.*", "Item" + n + "_screenshot*.*",
+              "Item" + n + "*", "item" + n + ".*", "Item" + n + "_a_very_long_name_beyond_16.*"}) {
+            patterns.push_back(pattern);
+        }
+    }
+    for (const Text& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(CachedFirstMatch(cache, img + pattern), FirstFileMatch(img + pattern));
+        EXPECT_EQ(CachedMatches(cache, img + pattern), ListFiles(img + pattern));
+    }
 }
 
 TEST(FileCache, MissingFolderListsNothing) {
