@@ -227,8 +227,12 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     state.DownloadPath = TemplatePath(state, ".donate+download.html");
     state.PictureFolder = state.ProjectFolder + "img\\";
     state.LineStarts.assign(1, 0);
+    // A script that cannot be read builds nothing: the folder it names may
+    // hold an index.html of the user's own.
     if (!ReadScriptLines(scriptPath, state.ScriptText, state.LineStarts)) {
         AddProblem(state.Problems, ProblemCannotReadScript());
+        message = scriptPath + ProblemReport(state.Problems);
+        return false;
     }
     state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
     for (size_t index = 0; index < LineCount(state);)

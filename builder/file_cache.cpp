@@ -338,7 +338,6 @@ bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes, uint64_t* s
     }
     CachedFile file;
     if (!ReadFileBytes(path, file.Bytes, &file.Identity)) return false;
-    NoteNewName(cache, path);  // a missing file has been created empty
     bytes = file.Bytes;
     if (cache.Files.size() < kMaxCachedFiles &&
         cache.FileBytes + file.Bytes.size() <= kMaxCachedBytes) {

@@ -82,9 +82,8 @@ Text ScriptBaseName(const Text& scriptPath) {
     return ParseField(PathFileName(scriptPath), ".", 1);
 }
 
-// Reads the whole file into the text. A missing file in an existing folder is
-// created empty and read as empty text; a file that cannot be opened at all
-// gives false and leaves the text as it was.
+// Reads the whole file into the text. A file that is missing or cannot be
+// opened gives false and leaves the text as it was; nothing is created.
 bool ReadWholeFile(Text path, Text& text) {
     return ReadFileBytes(path, text);
 }

@@ -50,9 +50,9 @@ bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count);
 // Sets the file's length to the bytes written (0 after a failure) and closes.
 bool PlatformCloseOutput(OutputFile& file);
 
-// Reads the whole file: opened unshared for reading and writing, created
-// empty when missing, retried read-only. False when it cannot be opened at
-// all; the text is then left as it was.
+// Reads the whole of an existing file: opened unshared for reading and
+// writing, retried read-only; a missing file is never created. False when it
+// cannot be opened at all; the text is then left as it was.
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity = nullptr);
 // Opens unshared for reading and writing, created when missing, and makes
 // the bytes its whole content (used for extracted resources).

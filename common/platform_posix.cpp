@@ -333,8 +333,8 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
     struct stat info;
-    int fd = PosixOpenForReading(osPath, O_RDWR | O_CREAT, info);
-    if (fd < 0) fd = PosixOpenForReading(osPath, O_RDONLY | O_CREAT, info);
+    int fd = PosixOpenForReading(osPath, O_RDWR, info);
+    if (fd < 0) fd = PosixOpenForReading(osPath, O_RDONLY, info);
     if (fd < 0) return false;
     const bool ok = PosixReadAll(fd, bytes, info.st_size);
     close(fd);

@@ -286,18 +286,18 @@ bool PlatformCloseOutput(OutputFile& file) {
     return ok && !file.Failed;
 }
 
-// Opens the file for raw reading, sharing it with nobody, creating it empty
-// when it is missing (GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS); when
-// read+write access is refused (a read-only file), tries once more with
-// read access only. A folder cannot be opened this way. On failure the
-// caller's text is left as it was.
+// Opens an existing file for raw reading, sharing it with nobody
+// (GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING); when read+write access is
+// refused (a read-only file), tries once more with read access only. A
+// missing file is never created, and a folder cannot be opened this way. On
+// failure the caller's text is left as it was.
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     const std::wstring widePath = WinWideFromText(path);
     if (widePath.empty()) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        handle = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+        handle = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (handle == INVALID_HANDLE_VALUE) return false;

@@ -237,8 +237,7 @@ TEST(FaultyDisk, UnreadableTemplateIsReportedAndThePagesStillWritten) {
     faults.FailReadAt = 1;  // the script
     const Outcome outcome = BuildWith(faults);
     EXPECT_EQ(outcome.Message, outcome.Folder +
-                                   "site.build.txt\r\rGenerated 0 webpages + index\r\rProblems:"
-                                   "\rcannot read the script");
+                                   "site.build.txt\r\rProblems:\rcannot read the script");
 }
 
 }  // namespace

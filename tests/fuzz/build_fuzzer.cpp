@@ -319,9 +319,14 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
     const std::vector<Text>& problems = state.Problems.Lines;
     const bool unreadable =
         std::find(problems.begin(), problems.end(), ProblemCannotReadScript()) != problems.end();
-    const size_t counted = unreadable ? 0 : CountText(script, "PAGENAME:");
-    const std::string head =
-        scriptPath + "\r\rGenerated " + std::to_string(counted) + " webpages + index";
+    if (unreadable) {
+        // Nothing is built: the message names that one problem.
+        if (message != scriptPath + "\r\rProblems:\rcannot read the script")
+            Broken("an unreadable script's message names more than that");
+        return;
+    }
+    const std::string head = scriptPath + "\r\rGenerated " +
+                             std::to_string(CountText(script, "PAGENAME:")) + " webpages + index";
     if (!BeginsWithText(message, head)) Broken("message does not begin with: " + head);
     if (complete != problems.empty()) Broken("the result disagrees with the problem list");
     const std::string rest = message.substr(head.size());
@@ -401,6 +406,10 @@ void CheckPages(const Sandbox& sandbox, const std::string& script, const BuildSt
     if (started > CountText(script, "PAGENAME:")) Broken("more pages started than counted");
     for (size_t page = 1; page <= started; ++page)
         CheckOutput(sandbox, state, "page" + std::to_string(page) + ".html");
+    if (state.ScriptText.empty() && state.Problems.Lines.size() == 1 &&
+        state.Problems.Lines[0] == ProblemCannotReadScript()) {
+        return;  // nothing is written for a script that cannot be read
+    }
     CheckOutput(sandbox, state, "index.html");
 }
 

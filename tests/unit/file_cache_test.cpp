@@ -168,18 +168,20 @@ TEST(FileCache, FileWrittenAfterTheListingIsFound) {
               (std::vector<Text>{"App1_logo.html", "App1_logo.png"}));
 }
 
-// A template missing from an existing folder is created empty by the read;
-// a listing of that folder then holds it.
-TEST(FileCache, FileCreatedByAReadIsFound) {
+// A template missing from an existing folder stays missing: the read fails,
+// and is tried afresh later, when the file may have been made.
+TEST(FileCache, MissingFileIsNotCreatedNorKeptMissing) {
     TempFolder folder;
     WriteBytesTo(folder.Path / "templates" / "other.html", "x");
     FileCache cache;
     const Text templates = folder.Text() + "templates" + NativeSeparator();
-    EXPECT_EQ(CachedFirstMatch(cache, templates + "site.*"), "");
     Text bytes = "unchanged";
+    EXPECT_FALSE(CachedReadFile(cache, templates + "site.header.html", bytes));
+    EXPECT_EQ(bytes, "unchanged");
+    EXPECT_EQ(CachedFirstMatch(cache, templates + "site.*"), "");
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", "made");
     EXPECT_TRUE(CachedReadFile(cache, templates + "site.header.html", bytes));
-    EXPECT_EQ(bytes, "");
-    EXPECT_EQ(CachedFirstMatch(cache, templates + "site.*"), "site.header.html");
+    EXPECT_EQ(bytes, "made");
 }
 
 // A file the build opens for writing is read afresh afterwards, also when

@@ -107,12 +107,11 @@ TEST(PathParts, FolderFileAndBase) {
 TEST(ReadWholeFile, Outcomes) {
     TempFolder folder;
     Text text = "kept";
-    // A missing file in an existing folder is created empty.
-    EXPECT_TRUE(ReadWholeFile(folder.Text() + "missing.html", text));
-    EXPECT_EQ(text, "");
-    EXPECT_TRUE(fs::exists(folder.Path / "missing.html"));
-    // A missing folder: false, nothing created, text kept.
-    text = "kept";
+    // A missing file, in an existing folder or not: false, nothing created,
+    // text kept.
+    EXPECT_FALSE(ReadWholeFile(folder.Text() + "missing.html", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(fs::exists(folder.Path / "missing.html"));
     EXPECT_FALSE(ReadWholeFile(folder.Text() + "nofolder" + NativeSeparator() + "x.html", text));
     EXPECT_EQ(text, "kept");
     EXPECT_FALSE(fs::exists(folder.Path / "nofolder"));
