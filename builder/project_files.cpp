@@ -88,11 +88,15 @@ bool ReadWholeFile(Text path, Text& text) {
     return ReadFileBytes(path, text);
 }
 
-// Reads the script with one read and splits it in place. The table has one
-// entry per line: the first at 0, then one just after each zero byte.
+// Reads the script with one read and splits it in place, without a UTF-8
+// byte-order mark at its very start. The table has one entry per line: the
+// first at 0, then one just after each zero byte.
 bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
     Text content;
     if (!ReadWholeFile(std::move(path), content)) return false;
+    // Notepad saves "UTF-8 with BOM" with these three bytes first; left in,
+    // they would keep the first line's tag from the start of its line.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
     std::vector<size_t> starts;
     SplitLineBreaks(content, starts);
     text = std::move(content);

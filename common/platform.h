@@ -108,6 +108,7 @@ constexpr unsigned MessageIconError = 0x10;
 constexpr unsigned MessageIconQuestion = 0x20;
 constexpr unsigned MessageIconWarning = 0x30;
 constexpr unsigned MessageIconInformation = 0x40;
+constexpr unsigned MessageDefaultSecond = 0x100;  // the second button answers Enter
 constexpr unsigned MessageTaskModal = 0x2000;
 constexpr int MessageAnswerOk = 1;
 constexpr int MessageAnswerYes = 6;

@@ -13,6 +13,7 @@ set(PAGLOOM_RESOURCES
   "AICO|ICON|app.ico"
   "WANCHOR|RCDATA|jquery_anchor.js"
   "WZIPPNG|RCDATA|zip.png"
+  "WSITEPNG|RCDATA|site_icon.png"
 )
 
 set(PAGLOOM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})

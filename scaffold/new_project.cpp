@@ -45,6 +45,39 @@ std::vector<ProjectFile> SupportFiles(const Text& folder) {
     };
 }
 
+// The index page shows the first img\<base>.* as the site's icon; a new
+// project gets a default one unless a picture of that name is there.
+void WriteSiteIconWhenAbsent(const Text& folder, const Text& base, ProblemList& problems) {
+    if (base.empty() || !FirstFileMatch(folder + "img\\" + base + ".*").empty()) return;
+    const Text path = folder + "img\\" + base + ".png";
+    if (!ExtractResource("WSITEPNG", path)) {
+        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+    }
+}
+
+// The folder as the closing message names it: a bare name was laid out in
+// the current folder.
+Text ShownFolder(const Text& folder) {
+    if (!folder.empty()) return folder;
+    Text current = CurrentFolder();
+    if (!current.empty() && current.back() != '\\' && current.back() != '/') {
+        current += PlatformPathText("\\");
+    }
+    return current;
+}
+
+// The chosen folder without its last separator.
+Text FolderPath(const Text& folder) {
+    return folder.empty() ? Text() : folder.substr(0, folder.size() - 1);
+}
+
+// The chosen folder must exist; one whose parent exists is made. False when
+// there is no folder to lay the project out in.
+bool ProjectFolderReady(const Text& folder) {
+    const Text path = FolderPath(folder);
+    return path.empty() || PathExists(path) || MakeFolder(path);
+}
+
 // Asks before the defaults replace files that exist; true to go on.
 bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
     Text existing;
@@ -54,8 +87,10 @@ bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& file
     if (existing.empty()) return true;
     const Text question =
         "These files exist and will be replaced by the defaults:" + existing + "\r\rReplace them?";
-    return ShowMessage(owner, question, MessageYesNo | MessageIconQuestion | MessageTaskModal) ==
-           MessageAnswerYes;
+    // No answers Enter: the user's own script is replaced only on purpose.
+    const unsigned flags =
+        MessageYesNo | MessageDefaultSecond | MessageIconQuestion | MessageTaskModal;
+    return ShowMessage(owner, question, flags) == MessageAnswerYes;
 }
 
 void MakeProjectFolder(const Text& path, ProblemList& problems) {
@@ -79,13 +114,20 @@ void WriteFromResourceWhenAbsent(const Text& path, const char* resource, Problem
 
 }  // namespace
 
-// False when something could not be created or written.
-bool NewProject(WindowHandle owner) {
+// False when something could not be created or written. The path of the
+// script written, when asked for, is empty unless the script was written.
+bool NewProject(WindowHandle owner, Text* createdScript) {
+    if (createdScript != nullptr) createdScript->clear();
     const Text chosen = Trim(SaveFileDialog(
         ScriptFileDialog(owner, "Save pagloom script as", ".build.txt", DialogCreatePrompt)));
     if (chosen.empty()) return true;
 
     const Text folder = ChosenFolder(chosen);
+    if (!ProjectFolderReady(folder)) {
+        const Text problem = ProblemCannotCreateFolder(PlatformPathText(FolderPath(folder)));
+        ShowClosingMessage(owner, problem, false);
+        return false;
+    }
     const Text base = ChosenBaseName(chosen, folder);
     const std::vector<ProjectFile> files = DefaultFiles(folder, base);
     if (!MayReplaceExisting(owner, files)) return true;
@@ -98,8 +140,11 @@ bool NewProject(WindowHandle owner) {
         WriteFromResource(file.Path, file.Resource, problems);
     for (const ProjectFile& file : SupportFiles(folder))
         WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
+    WriteSiteIconWhenAbsent(folder, base, problems);
 
-    const Text message = "Project \"" + base + "\" created in\r" + folder + ProblemReport(problems);
+    const Text message =
+        "Project \"" + base + "\" created in\r" + ShownFolder(folder) + ProblemReport(problems);
     ShowClosingMessage(owner, message, !HasProblems(problems));
+    if (createdScript != nullptr && PathExists(files[0].Path)) *createdScript = files[0].Path;
     return !HasProblems(problems);
 }

@@ -13,15 +13,27 @@ namespace {
 
 constexpr char kMenu[] = "\npagloom: 1 help   2 new project   3 build website   q quit\n> ";
 
-enum class ConsoleCommand { Nothing, Help, NewProject, Build, Quit };
+constexpr char kUnknownCommand[] =
+    "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, q or quit\n";
+
+enum class ConsoleCommand { Nothing, Unknown, Help, NewProject, Build, Quit };
 
 ConsoleCommand ParseCommand(const Text& line) {
     const Text word = UpperCase(Trim(line));
+    if (word.empty()) return ConsoleCommand::Nothing;
     if (word == "1" || word == "HELP") return ConsoleCommand::Help;
     if (word == "2" || word == "NEW") return ConsoleCommand::NewProject;
     if (word == "3" || word == "BUILD") return ConsoleCommand::Build;
     if (word == "Q" || word == "QUIT") return ConsoleCommand::Quit;
-    return ConsoleCommand::Nothing;
+    return ConsoleCommand::Unknown;
+}
+
+// The new project's script is the one a later build takes, as the window's
+// open dialog starts in the new project's folder.
+void RunNewProjectCommand(WindowHandle owner) {
+    Text created;
+    if (!NewProject(owner, &created)) CommandReportedProblems = true;
+    if (!created.empty()) ScriptPath = created;
 }
 
 }  // namespace
@@ -38,16 +50,19 @@ int ShowMainWindow(WindowHandle owner) {
         if (!std::getline(std::cin, line)) break;
         switch (ParseCommand(line)) {
             case ConsoleCommand::Help:
-                OpenHelpDocument();
+                if (!OpenHelpDocument(owner)) CommandReportedProblems = true;
                 break;
             case ConsoleCommand::NewProject:
-                if (!NewProject(owner)) CommandReportedProblems = true;
+                RunNewProjectCommand(owner);
                 break;
             case ConsoleCommand::Build:
                 RunBuildCommand(owner);
                 break;
             case ConsoleCommand::Quit:
                 return 0;
+            case ConsoleCommand::Unknown:
+                std::cerr << kUnknownCommand << std::flush;
+                break;
             case ConsoleCommand::Nothing:
                 break;
         }

@@ -2,6 +2,8 @@
 // and the help command.
 #include "shell/embedded_resources.h"
 
+#include "common/command_dialogs.h"
+#include "common/problems.h"
 #include "shell/shell.h"
 
 // Writes the raw-data resource's bytes, every one as it is, as the whole
@@ -14,10 +16,15 @@ bool ExtractResource(const Text& name, const Text& path) {
 }
 
 // Writes the help document afresh beside the program and hands it to the
-// system's viewer; returns at once.
-void OpenHelpDocument() {
+// system's viewer; returns at once. A document that cannot be written is
+// named in a message, and nothing is opened.
+bool OpenHelpDocument(WindowHandle owner) {
     const Text helpPath = ExeFolder() + "pagloom help.rtf";
     RemoveFile(helpPath);
-    ExtractResource("WHELP", helpPath);
+    if (!ExtractResource("WHELP", helpPath)) {
+        ShowClosingMessage(owner, ProblemCannotWrite(PlatformPathText(helpPath)), false);
+        return false;
+    }
     OpenWithSystemViewer(helpPath);
+    return true;
 }

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
-    return static_cast<int>(RunProgram(Trim(tail)));
+    return static_cast<int>(RunProgram(Trim(tail), CommandLineStyle{"pagloom", true}));
 }
 
 #endif  // !_WIN32

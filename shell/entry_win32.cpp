@@ -18,7 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
     InitCommonControlsEx(&controls);
-    RunProgram(TextFromWide(CommandTailOf(GetCommandLineW())));
+    RunProgram(TextFromWide(CommandTailOf(GetCommandLineW())),
+               CommandLineStyle{"pagloom.exe", false});
     if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }

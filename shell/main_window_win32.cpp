@@ -145,7 +145,7 @@ void StartUp(HWND window) {
 void RunCommand(HWND window, int id) {
     switch (id) {
         case HelpButtonId:
-            OpenHelpDocument();
+            OpenHelpDocument(window);
             break;
         case NewProjectButtonId:
             NewProject(window);

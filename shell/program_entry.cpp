@@ -5,16 +5,20 @@
 
 bool CommandReportedProblems = false;
 
-Text UsageMessage(const Text& scriptPath) {
-    return "Incorrect usage of command line:\r - SCRIPT = \"" + scriptPath +
-           "\"\r\rGood usage: \"pagloom.exe MyScript.TXT\"";
+Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style) {
+    const Text name = style.ProgramName;
+    Text message;
+    if (style.NamesMissingScript)
+        message = name + ": " + scriptPath + ": No such file or directory\r";
+    return message + "Incorrect usage of command line:\r - SCRIPT = \"" + scriptPath +
+           "\"\r\rGood usage: \"" + name + " MyScript.TXT\"";
 }
 
-RunOutcome RunProgram(const Text& commandTail) {
+RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style) {
     if (!commandTail.empty()) {
         ScriptPath = Trim(commandTail);
         if (!PathExists(ScriptPath)) {
-            ShowMessage(nullptr, UsageMessage(ScriptPath), MessageOk | MessageIconError);
+            ShowMessage(nullptr, UsageMessage(ScriptPath, style), MessageOk | MessageIconError);
             return RunOutcome::UsageShown;
         }
     }

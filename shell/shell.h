@@ -8,21 +8,30 @@
 // (the Windows program always ends with 0).
 enum class RunOutcome { Completed = 0, Problems = 1, UsageShown = 2 };
 
+// How the program speaks of its command line: the name its usage message
+// gives it, and whether a script that does not exist is first named in the
+// console's usual "pagloom: PATH: No such file or directory" line.
+struct CommandLineStyle {
+    const char* ProgramName;
+    bool NamesMissingScript;
+};
+
 // Takes the command-line tail: an empty one opens the window; otherwise the
 // trimmed tail is the script path, which must exist.
-RunOutcome RunProgram(const Text& commandTail);
+RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style);
 // The command-line tail of a command line as the system gives it
 // (GetCommandLineW): the program's own path and the spaces behind it
 // skipped.
 std::wstring CommandTailOf(const std::wstring& commandLine);
-Text UsageMessage(const Text& scriptPath);
+Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style);
 
 // Builds and runs the main window until it is closed; gives its end value.
 int ShowMainWindow(WindowHandle owner);
 
-// The three commands. Each gives false when it reported problems.
-void OpenHelpDocument();
-bool NewProject(WindowHandle owner);
+// The three commands. Each gives false when it reported problems. The new
+// project's script, when asked for, is the path of the script it wrote.
+bool OpenHelpDocument(WindowHandle owner);
+bool NewProject(WindowHandle owner, Text* createdScript = nullptr);
 bool RunBuildCommand(WindowHandle owner);
 
 // Set when a command of this run reported problems.

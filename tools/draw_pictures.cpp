@@ -10,6 +10,7 @@
 //   btn3.bmp  build button face       (113 x 128, 24-bit DIB)
 //   app.ico   program icon            (16, 32, 48, 64 px, 32 bpp + AND mask)
 //   zip.png   download-archive picture used on generated pages (48 x 48 RGBA)
+//   site_icon.png site icon of a new project's index page (36 x 36 RGBA)
 //
 // Everything is drawn from simple vector shapes (circles, rounded rectangles,
 // polygons, thick polylines) whose coverage is measured with a regular
@@ -383,6 +384,30 @@ Canvas drawZip() {
     return cv;
 }
 
+// Site icon of a new project's index page: a globe of meridians and parallels.
+Canvas drawSiteIcon() {
+    const int N = 36;
+    Canvas cv = canvas(N, N, {0, 0, 0}, 0.0);
+    const P c{18, 18};
+    const double r = 15.5;
+    shadow(cv, circle(c.x, c.y, r), 0, 1, 1, kShadow, 0.35);
+    fill(cv, circle(c.x, c.y, r), kBlueEdge);
+    fill(cv, circle(c.x, c.y, r - 1), radial({c.x - 5, c.y - 6}, r * 1.6, kBlueLight, kBlueDark));
+    const double w = 1.3;
+    Shape grid = unite({
+        minus(ellipse(c.x, c.y, 6.5, r - 1.5), ellipse(c.x, c.y, 6.5 - w, r - 1.5 - w)),
+        minus(ellipse(c.x, c.y, 12, r - 1.5), ellipse(c.x, c.y, 12 - w, r - 1.5 - w)),
+        rect(c.x - w / 2, c.y - r + 1.5, c.x + w / 2, c.y + r - 1.5),
+        rect(c.x - r + 1.5, c.y - w / 2, c.x + r - 1.5, c.y + w / 2),
+        intersect(rect(0, c.y - 8 - w / 2, N, c.y - 8 + w / 2), circle(c.x, c.y, r - 2)),
+        intersect(rect(0, c.y + 8 - w / 2, N, c.y + 8 + w / 2), circle(c.x, c.y, r - 2)),
+    });
+    fill(cv, grid, kWhite, 0.85);
+    // A highlight on the upper left, as on a glass ball.
+    fill(cv, intersect(ellipse(c.x - 5, c.y - 8, 7, 4), circle(c.x, c.y, r - 1)), kWhite, 0.25);
+    return cv;
+}
+
 // ---------------------------------------------------------------------------
 // File writers
 // ---------------------------------------------------------------------------
@@ -493,5 +518,6 @@ int main(int argc, char** argv) {
     ok &= save(dir / "btn3.bmp", bmp24(drawBuild()));
     ok &= save(dir / "app.ico", ico({drawIcon(16), drawIcon(32), drawIcon(48), drawIcon(64)}));
     ok &= save(dir / "zip.png", png(drawZip(), kEffort));
+    ok &= save(dir / "site_icon.png", png(drawSiteIcon(), kEffort));
     return ok ? 0 : 1;
 }

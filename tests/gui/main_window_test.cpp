@@ -1231,6 +1231,10 @@ void NewProjectButton() {
                 if (Check(box != nullptr, "replace question shown")) {
                     const MessageBoxView view = ReadMessageBox(box);
                     CheckMessageBox(view, question, {IDYES, IDNO}, "question");
+                    // Enter must not replace the user's script.
+                    const LRESULT defId = Query(view.Box, DM_GETDEFID);
+                    Check(HIWORD(defId) == DC_HASDEFID && LOWORD(defId) == IDNO,
+                          "No is the default button (" + Number(LOWORD(defId)) + ")");
                     Answer(view, IDNO, "No");
                 }
                 Bytes script;

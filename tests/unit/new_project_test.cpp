@@ -28,27 +28,42 @@ uint16_t Le16(const std::string& bytes, size_t at) {
                                  static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
+// The text and picture resources the program carries are the files of
+// resources/, byte for byte.
 TEST(Resources, TextLayouts) {
     const struct {
         const char* name;
-        size_t size;
+        const char* file;
         std::string ending;
     } rows[] = {
-        {"WSCRIPT", 846, "# END OF SCRIPT\r\n"},
-        {"WHEADER", 942, "Direct download</a>"},
-        {"WFOOTER", 647, "</body>\r\n</html>"},
-        {"WDONDOL", 788, "</table>\r\n\t\t</p>"},
-        {"WHELP", 16581, "}\r\n\0"s},
-        {"WANCHOR", 5528, "}(window.jQuery, window, document));\r\n"},
-        {"WZIPPNG", 2619, "IEND\xae\x42\x60\x82"s},
+        {"WSCRIPT", "sample_script.txt", "# END OF SCRIPT\r\n"},
+        {"WHEADER", "header.html", "Direct download</a>"},
+        {"WFOOTER", "footer.html", "</body>\r\n</html>"},
+        {"WDONDOL", "donate_download.html", "</table>\r\n\t\t</p>"},
+        {"WHELP", "help.rtf", "}\r\n\0"s},
+        {"WANCHOR", "jquery_anchor.js", "}(window.jQuery, window, document));\r\n"},
+        {"WZIPPNG", "zip.png", "IEND\xae\x42\x60\x82"s},
+        {"WSITEPNG", "site_icon.png", "IEND\xae\x42\x60\x82"s},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Text bytes;
         ASSERT_TRUE(LoadEmbeddedResource(row.name, bytes));
-        EXPECT_EQ(bytes.size(), row.size);
+        EXPECT_TRUE(bytes == ReadBytes(kResources / row.file));
+        ASSERT_GE(bytes.size(), row.ending.size());
         EXPECT_EQ(bytes.substr(bytes.size() - row.ending.size()), row.ending);
     }
+    // The help keeps its fixed size (tools/pad_help_rtf.sh).
+    EXPECT_EQ(ReadBytes(kResources / "help.rtf").size(), 16581u);
+    // The header declares the character set before anything else in <head>.
+    Text header;
+    ASSERT_TRUE(LoadEmbeddedResource("WHEADER", header));
+    EXPECT_NE(header.find("<head>\r\n\t<meta charset=\"utf-8\">\r\n"), Text::npos);
+    // The site icon is a 36 x 36 picture, like the page logos.
+    Text icon;
+    ASSERT_TRUE(LoadEmbeddedResource("WSITEPNG", icon));
+    EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n"s);
+    EXPECT_EQ(icon.substr(16, 8), "\0\0\0\x24\0\0\0\x24"s);
     Text help;
     ASSERT_TRUE(LoadEmbeddedResource("WHELP", help));
     EXPECT_EQ(help.substr(0, 6), "{\\rtf1");
@@ -112,9 +127,7 @@ TEST(ExtractResource, ExactBytesUnknownAndLongNames) {
     const Text target = folder.Text() + "header.html";
     WriteBytesTo(folder.Path / "header.html", std::string(5000, 'x'));
     EXPECT_TRUE(ExtractResource("WHEADER", target));
-    const std::string header = ReadBytes(folder.Path / "header.html");
-    EXPECT_EQ(header.size(), 942u);
-    EXPECT_EQ(header.substr(header.size() - 19), "Direct download</a>");
+    EXPECT_TRUE(ReadBytes(folder.Path / "header.html") == ReadBytes(kResources / "header.html"));
 
     EXPECT_TRUE(ExtractResource("WHELP", folder.Text() + "help.rtf"));
     const std::string help = ReadBytes(folder.Path / "help.rtf");
@@ -148,6 +161,11 @@ std::string RunNewProject(const std::string& input, bool* complete = nullptr) {
     return out.str();
 }
 
+// Each file of a new project is the file of resources/ it comes from.
+void ExpectFromResource(const fs::path& written, const char* resourceFile) {
+    EXPECT_TRUE(ReadBytes(written) == ReadBytes(kResources / resourceFile)) << written;
+}
+
 TEST(NewProject, LaysOutTheProject) {
     const struct {
         const char* chosen;
@@ -162,17 +180,32 @@ TEST(NewProject, LaysOutTheProject) {
         EXPECT_TRUE(complete);
         EXPECT_EQ(shown, "Project \""s + row.base + "\" created in\n" + folder.Text() + "\n");
         const std::string base = row.base;
-        EXPECT_EQ(ReadBytes(folder.Path / (base + ".build.txt")).size(), 846u);
-        EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".header.html")).size(), 942u);
-        EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".footer.html")).size(), 647u);
-        EXPECT_EQ(ReadBytes(folder.Path / "templates" / (base + ".donate+download.html")).size(),
-                  788u);
-        EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js").size(), 5528u);
-        EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png").size(), 2619u);
-        EXPECT_TRUE(fs::is_directory(folder.Path / "img"));
+        ExpectFromResource(folder.Path / (base + ".build.txt"), "sample_script.txt");
+        ExpectFromResource(folder.Path / "templates" / (base + ".header.html"), "header.html");
+        ExpectFromResource(folder.Path / "templates" / (base + ".footer.html"), "footer.html");
+        ExpectFromResource(folder.Path / "templates" / (base + ".donate+download.html"),
+                           "donate_download.html");
+        ExpectFromResource(folder.Path / "jquery.anchor.js", "jquery_anchor.js");
+        ExpectFromResource(folder.Path / "img" / "zip.png", "zip.png");
+        // The index page's icon, img/<base>.png; a project without a base
+        // name has no icon to find.
+        if (!base.empty())
+            ExpectFromResource(folder.Path / "img" / (base + ".png"), "site_icon.png");
+        EXPECT_EQ(fs::exists(folder.Path / "img" / ".png"), false);
         EXPECT_TRUE(fs::is_directory(folder.Path / "zip"));
-        EXPECT_FALSE(fs::exists(folder.Path / row.chosen) && std::string(row.chosen) == "demo.txt");
+        EXPECT_FALSE(fs::exists(folder.Path / "demo.txt"));
     }
+}
+
+// A site icon of the user's own, of any picture type, is kept, and no
+// default one is added beside it.
+TEST(NewProject, KeepsTheUsersSiteIcon) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "img" / "demo.jpg", "my own icon");
+    EXPECT_EQ(RunNewProject(folder.Text() + "demo.txt\n"),
+              "Project \"demo\" created in\n" + folder.Text() + "\n");
+    EXPECT_EQ(ReadBytes(folder.Path / "img" / "demo.jpg"), "my own icon");
+    EXPECT_FALSE(fs::exists(folder.Path / "img" / "demo.png"));
 }
 
 TEST(NewProject, CancelCreatesNothing) {
@@ -197,14 +230,16 @@ TEST(NewProject, AsksBeforeReplacing) {
                                  "templates/demo.footer.html\n" + folder.Text() +
                                  "templates/demo.donate+download.html\n\nReplace them?\n";
 
-    EXPECT_EQ(RunNewProject(chosen + "n\n"), question);  // No: nothing touched
-    EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt"), "my own script");
-    EXPECT_EQ(RunNewProject(chosen), question);  // end of input is No
-    EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt"), "my own script");
+    // No, an empty answer (Enter) and the end of input leave everything as it was.
+    for (const char* answer : {"n\n", "\n", ""}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(RunNewProject(chosen + answer), question);
+        EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt"), "my own script");
+    }
 
     EXPECT_EQ(RunNewProject(chosen + " YES \n"),
               question + "Project \"demo\" created in\n" + folder.Text() + "\n");
-    EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt").size(), 846u);
+    ExpectFromResource(folder.Path / "demo.build.txt", "sample_script.txt");
     EXPECT_EQ(ReadBytes(folder.Path / "img" / "keep.png"), "picture");
     EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js"), "my own script for links");
     EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png"), "my own picture");
@@ -219,7 +254,7 @@ TEST(NewProject, WritesTheReferredFilesWhenAbsent) {
     EXPECT_EQ(RunNewProject(folder.Text() + "demo.txt\n"),
               "Project \"demo\" created in\n" + folder.Text() + "\n");
     EXPECT_EQ(ReadBytes(folder.Path / "jquery.anchor.js"), "my own script for links");
-    EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png").size(), 2619u);
+    ExpectFromResource(folder.Path / "img" / "zip.png", "zip.png");
 
     fs::remove(folder.Path / "jquery.anchor.js");
     WriteBytesTo(folder.Path / "img" / "zip.png", "my own picture");
@@ -242,16 +277,19 @@ TEST(NewProject, ReportsWhatCouldNotBeWritten) {
                          "\n\nProblems:\ncannot create folder " + t + "\ncannot write " + t +
                          "/demo.header.html\ncannot write " + t +
                          "/demo.footer.html\ncannot write " + t + "/demo.donate+download.html\n");
-    EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt").size(), 846u);
+    ExpectFromResource(folder.Path / "demo.build.txt", "sample_script.txt");
 
-    const Text missing = folder.Text() + "missing/";
-    shown = RunNewProject(missing + "demo.txt\n", &complete);
+    // A chosen folder whose parent is missing: that one problem, nothing
+    // written. One whose parent exists is made.
+    const Text missing = folder.Text() + "missing/deeper";
+    shown = RunNewProject(missing + "/demo.txt\n", &complete);
     EXPECT_FALSE(complete);
-    EXPECT_NE(shown.find("\ncannot create folder " + missing + "img\n"), std::string::npos);
-    EXPECT_NE(shown.find("\ncannot write " + missing + "demo.build.txt\n"), std::string::npos);
-    EXPECT_NE(shown.find("\ncannot write " + missing + "jquery.anchor.js\ncannot write " + missing +
-                         "img/zip.png\n"),
-              std::string::npos);
+    EXPECT_EQ(shown, "cannot create folder " + missing + "\n");
+    EXPECT_FALSE(fs::exists(folder.Path / "missing"));
+    shown = RunNewProject(folder.Text() + "missing/demo.txt\n", &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(shown, "Project \"demo\" created in\n" + folder.Text() + "missing/\n");
+    ExpectFromResource(folder.Path / "missing" / "demo.build.txt", "sample_script.txt");
 
     // A file where the img folder must go: the picture cannot be written.
     TempFolder other;
@@ -260,8 +298,9 @@ TEST(NewProject, ReportsWhatCouldNotBeWritten) {
     EXPECT_FALSE(complete);
     EXPECT_EQ(shown, "Project \"demo\" created in\n" + other.Text() +
                          "\n\nProblems:\ncannot create folder " + other.Text() +
-                         "img\ncannot write " + other.Text() + "img/zip.png\n");
-    EXPECT_EQ(ReadBytes(other.Path / "jquery.anchor.js").size(), 5528u);
+                         "img\ncannot write " + other.Text() + "img/zip.png\ncannot write " +
+                         other.Text() + "img/demo.png\n");
+    ExpectFromResource(other.Path / "jquery.anchor.js", "jquery_anchor.js");
 }
 
 // A new project builds at once into three pages with the default templates.

@@ -25,6 +25,7 @@ std::vector<std::string> SplitScript(const std::string& bytes) {
 
 TEST(ReadScriptLines, LineBreaks) {
     using Lines = std::vector<std::string>;
+    const std::string bom = "\xef\xbb\xbf";
     const struct {
         std::string bytes;
         Lines expected;
@@ -35,7 +36,13 @@ TEST(ReadScriptLines, LineBreaks) {
         {"A\n\rB", {"A", "", "B"}},  // LF CR is two breaks
         {"A\r\r\nB", {"A", "", "B"}},
         {"A\0B"s, {"A", "B"}},  // a zero byte in the file ends a line too
-        {"\xef\xbb\xbfWEBSITE:x", {"\xef\xbb\xbfWEBSITE:x"}},  // a byte-order mark stays
+        // A UTF-8 byte-order mark is skipped at the very start, and only there.
+        {bom + "WEBSITE:x\nPAGENAME:a", {"WEBSITE:x", "PAGENAME:a"}},
+        {bom, {""}},
+        {bom + bom + "A", {bom + "A"}},
+        {"A\n" + bom + "B", {"A", bom + "B"}},
+        {" " + bom + "A", {" " + bom + "A"}},
+        {"\xef\xbbZ", {"\xef\xbbZ"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);

@@ -1,0 +1,106 @@
+// The console program as a user drives it: its arguments and the command
+// lines it reads, with what it prints on standard output and standard error
+// and its exit status.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/temp_project.h"
+
+namespace {
+
+struct Session {
+    std::string Out;
+    std::string Err;
+    int Status = -1;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the program in the folder with the argument (none when empty) and the
+// input lines.
+Session RunConsole(const fs::path& folder, const std::string& argument, const std::string& input,
+                   const std::string& program = PAGLOOM_EXE) {
+    TempFolder io;
+    WriteBytesTo(io.Path / "in", input);
+    const std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(program) +
+                                (argument.empty() ? "" : " " + Quoted(argument)) + " <" +
+                                Quoted((io.Path / "in").string()) + " >" +
+                                Quoted((io.Path / "out").string()) + " 2>" +
+                                Quoted((io.Path / "err").string());
+    Session session;
+    const int status = std::system(command.c_str());
+    session.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    session.Out = ReadBytes(io.Path / "out");
+    session.Err = ReadBytes(io.Path / "err");
+    return session;
+}
+
+// A script that does not exist: the usual "No such file" line, then the
+// usage message naming the console program; status 2.
+TEST(Console, MissingScriptGivesUsage) {
+    TempFolder folder;
+    const std::string missing = folder.Text() + "missing.txt";
+    const Session session = RunConsole(folder.Path, missing, "");
+    EXPECT_EQ(session.Status, 2);
+    EXPECT_EQ(session.Out, "");
+    EXPECT_EQ(session.Err, "pagloom: " + missing +
+                               ": No such file or directory\nIncorrect usage of command line:\n"
+                               " - SCRIPT = \"" +
+                               missing + "\"\n\nGood usage: \"pagloom MyScript.TXT\"\n");
+}
+
+// A line that is no command names the commands once on standard error; an
+// empty line says nothing.
+TEST(Console, UnknownCommandNamesTheCommands) {
+    TempFolder folder;
+    const Session session = RunConsole(folder.Path, "", "bulid\n\n  \nq\n");
+    EXPECT_EQ(session.Status, 0);
+    EXPECT_EQ(session.Out, "");
+    EXPECT_EQ(session.Err,
+              "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, q or "
+              "quit\n");
+}
+
+// After a new project, a build takes the script just created without
+// asking. A bare name is laid out in the current folder, which the message
+// names.
+TEST(Console, NewProjectThenBuildTakesItsScript) {
+    TempFolder folder;
+    const std::string current = fs::canonical(folder.Path).string() + "/";
+    const Session session = RunConsole(folder.Path, "", "2\nacme\n3\n");
+    EXPECT_EQ(session.Status, 0) << session.Err;
+    EXPECT_EQ(session.Out, "Project \"acme\" created in\n" + current +
+                               "\nacme.build.txt\n\nGenerated 3 webpages + index\n");
+    EXPECT_EQ(session.Err, "");
+    for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
+        EXPECT_TRUE(fs::exists(folder.Path / page)) << page;
+    }
+    EXPECT_NE(ReadBytes(folder.Path / "index.html").find("src=\"img/acme.png\""),
+              std::string::npos);
+}
+
+// A help document that cannot be written beside the program is a problem:
+// named in a message, and the status is 1.
+TEST(Console, HelpThatCannotBeWrittenIsAProblem) {
+    TempFolder folder;
+    const fs::path program = folder.Path / "pagloom";
+    fs::copy_file(PAGLOOM_EXE, program);
+    fs::create_directory(folder.Path / "pagloom help.rtf");  // in the way
+    const Session session = RunConsole(folder.Path, "", "1\n", program.string());
+    EXPECT_EQ(session.Status, 1);
+    EXPECT_EQ(session.Out, "cannot write " + folder.Text() + "pagloom help.rtf\n");
+}
+
+}  // namespace
+
+#endif  // !_WIN32
