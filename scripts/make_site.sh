@@ -20,13 +20,19 @@ fi
 mkdir -p "$target"
 target="$(cd "$target" && pwd)"
 script="$target/site.build.txt"
+fresh=false
 if [ ! -f "$script" ]; then
     # The console's save dialog reads the path; "q" answers any question No.
     printf '2\n%s\nq\n' "$script" | "$pagloom"
+    fresh=true
 fi
+# A new project takes every example picture, its own site picture in place
+# of the default icon; an existing one gets only those it lacks.
 for picture in "$root"/examples/pictures/*; do
     [ -e "$picture" ] || continue
-    [ -e "$target/img/$(basename "$picture")" ] || cp "$picture" "$target/img/"
+    if $fresh || [ ! -e "$target/img/$(basename "$picture")" ]; then
+        cp "$picture" "$target/img/"
+    fi
 done
 "$pagloom" "$script" </dev/null
 echo "Open $target/index.html"
