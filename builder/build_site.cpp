@@ -197,6 +197,16 @@ size_t DispatchLine(BuildState& state, size_t index) {
     return index + 1;
 }
 
+// Every path of the build, from the script's path in the build's code page.
+void DerivePaths(BuildState& state, const Text& scriptPath) {
+    state.ProjectFolder = PathFolder(scriptPath);
+    state.BaseName = ScriptBaseName(scriptPath);
+    state.HeaderPath = TemplatePath(state, ".header.html");
+    state.FooterPath = TemplatePath(state, ".footer.html");
+    state.DownloadPath = TemplatePath(state, ".donate+download.html");
+    state.PictureFolder = state.ProjectFolder + "img\\";
+}
+
 Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
     return scriptPath + "\r\rGenerated " + NumberText(state.PageCount + 1) + " webpages + index" +
            ProblemReport(state.Problems);
@@ -220,12 +230,7 @@ bool BuildScript(const Text& scriptPath, Text& message) {
 // problem, also those that the message leaves out.
 bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     state = BuildState();
-    state.ProjectFolder = PathFolder(scriptPath);
-    state.BaseName = ScriptBaseName(scriptPath);
-    state.HeaderPath = TemplatePath(state, ".header.html");
-    state.FooterPath = TemplatePath(state, ".footer.html");
-    state.DownloadPath = TemplatePath(state, ".donate+download.html");
-    state.PictureFolder = state.ProjectFolder + "img\\";
+    DerivePaths(state, scriptPath);
     state.LineStarts.assign(1, 0);
     // A script that cannot be read builds nothing: the folder it names may
     // hold an index.html of the user's own.
@@ -234,12 +239,22 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         message = scriptPath + ProblemReport(state.Problems);
         return false;
     }
+    // A script saved as UTF-8 names its pictures, pages and included files
+    // in UTF-8 (Notepad's default): the whole path is then held in UTF-8, the
+    // script's own folder too, so that folder and name never mix code pages
+    // and the listings come back in the same code page. Any other script is
+    // built in the system code page, in which the script's path is given.
+    state.Utf8Names = IsUtf8WithHighBytes(state.ScriptText);
+    const Text buildPath = state.Utf8Names ? PathInUtf8(scriptPath) : scriptPath;
+    if (state.Utf8Names) DerivePaths(state, buildPath);
+    UseUtf8Names(state.Utf8Names);
     state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
     for (size_t index = 0; index < LineCount(state);)
         index = DispatchLine(state, index);
     ClosePage(state);
     WriteIndexPage(state);
-    message = CompletionMessage(scriptPath, state);
+    UseUtf8Names(false);
+    message = CompletionMessage(buildPath, state);
     return !HasProblems(state.Problems);
 }
 
@@ -253,7 +268,17 @@ bool BuildSite(WindowHandle owner) {
         ScriptPath = chosen;
     }
     Text message;
-    const bool complete = BuildScript(ScriptPath, message);
+    bool utf8 = false;
+    bool complete = false;
+    {  // the build's texts are dropped before the message waits for the user
+        BuildState state;
+        complete = BuildScript(ScriptPath, message, state);
+        utf8 = state.Utf8Names;
+    }
+    // The message is in the build's code page; the dialogs, the new-project
+    // command and the next build start in the system's again.
+    UseUtf8Names(utf8);
     ShowClosingMessage(owner, message, complete);
+    UseUtf8Names(false);
     return complete;
 }

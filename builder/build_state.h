@@ -50,7 +50,11 @@ struct BuildState {
     Text ScriptText;
     std::vector<size_t> LineStarts;
 
-    // Derived from ScriptPath when the build starts.
+    // True when the script is UTF-8 with bytes above 127: every path and
+    // name of the build, and its message, are then held in UTF-8.
+    bool Utf8Names = false;
+
+    // Derived from ScriptPath when the build starts, in the build's code page.
     Text ProjectFolder;  // with its trailing backslash, or empty
     Text BaseName;
     // The project's templates: templates\<BaseName>.header.html and so on.

@@ -3,7 +3,8 @@
 // in the program includes a system header.
 //
 // Paths are texts in the program's code page and keep their backslashes; the
-// POSIX side turns "\" into "/" when it hands a path to the system.
+// POSIX side turns "\" into "/" when it hands a path to the system. On
+// Windows that code page is the system's, or UTF-8 while UseUtf8Names holds.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +96,14 @@ bool MakeFolder(const Text& path);
 // Deletes a file; folders, hidden and system files are never deleted.
 bool RemoveFile(const Text& path);
 
+// Windows converts names and paths (and message texts) to UTF-16 with the
+// system code page; told to, with UTF-8 instead, which a build of a UTF-8
+// script does while it runs. Elsewhere names are bytes and nothing changes.
+void UseUtf8Names(bool utf8);
+// A path in the system code page, as the program holds what Windows gives
+// it (the command line, the dialogs), held in UTF-8; the same text elsewhere.
+Text PathInUtf8(const Text& systemPath);
+
 Text UpperCase(const Text& text);
 Text ExeFolder();
 Text CurrentFolder();
@@ -146,6 +155,6 @@ bool LoadEmbeddedResource(const Text& name, Text& bytes);
 
 #ifdef _WIN32
 // A UTF-16 text from the system (the command line) as a program text,
-// converted with the system code page.
+// converted as names are (with the system code page outside a build).
 Text TextFromWide(const std::wstring& wide);
 #endif

@@ -443,6 +443,13 @@ bool RemoveFile(const Text& path) {
     return unlink(osPath.c_str()) == 0;
 }
 
+// Names are bytes here, whatever the script's encoding.
+void UseUtf8Names(bool) {}
+
+Text PathInUtf8(const Text& systemPath) {
+    return systemPath;
+}
+
 // Upper-casing by the rules of Windows code page 1252.
 Text UpperCase(const Text& text) {
     Text upper = text;

@@ -1,8 +1,9 @@
 // common/platform_win32.cpp -- the platform layer on Windows.
 //
 // - Every path and name crosses to the system as UTF-16, converted from and
-//   to the program's texts with the system code page (CP_ACP); paths are
-//   handed over as they are, backslashes and all.
+//   to the program's texts with the system code page (CP_ACP), or with UTF-8
+//   (CP_UTF8) while UseUtf8Names holds; paths are handed over as they are,
+//   backslashes and all.
 // - Files are opened with CreateFileW and shared with nobody (share mode 0):
 //   a file the program holds open cannot be opened again, by it or by
 //   anyone else, until it is closed.
@@ -10,7 +11,8 @@
 //   wildcard matching; folders, hidden and system files and the entries "."
 //   and ".." are left out. FirstFileMatch keeps the file system's order,
 //   ListFiles sorts by byte value.
-// - Message boxes are MessageBoxA, the file dialogs the common dialogs.
+// - Message boxes are MessageBoxW, their texts converted as names are; the
+//   file dialogs are the common dialogs.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -32,25 +34,37 @@ constexpr DWORD kModulePathCharacters = 260;
 constexpr size_t kResourceNameField = 40;  // 39 characters and a zero byte
 constexpr DWORD kLargestWrite = 1u << 30;
 
-std::wstring WinWideFromText(const Text& text) {
+// The code page of names and paths: CP_ACP, or CP_UTF8 while a build of a
+// UTF-8 script runs (UseUtf8Names).
+UINT NameCodePage = CP_ACP;
+
+std::wstring WinWideIn(UINT codePage, TextView text) {
     if (text.empty()) return std::wstring();
     const int length = static_cast<int>(text.size());
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    const int count = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
     if (count <= 0) return std::wstring();
     std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), count);
+    MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), count);
     return wide;
 }
 
-Text WinTextFromWide(const wchar_t* wide, size_t length) {
+Text WinTextIn(UINT codePage, const wchar_t* wide, size_t length) {
     if (length == 0) return Text();
     const int wideLength = static_cast<int>(length);
     const int count =
-        WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(codePage, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
     if (count <= 0) return Text();
     Text text(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
     return text;
+}
+
+std::wstring WinWideFromText(const Text& text) {
+    return WinWideIn(NameCodePage, text);
+}
+
+Text WinTextFromWide(const wchar_t* wide, size_t length) {
+    return WinTextIn(NameCodePage, wide, length);
 }
 
 Text WinTextFromWide(const wchar_t* wide) {
@@ -451,6 +465,15 @@ bool RemoveFile(const Text& path) {
     return DeleteFileW(widePath.c_str()) != 0;
 }
 
+void UseUtf8Names(bool utf8) {
+    NameCodePage = utf8 ? CP_UTF8 : CP_ACP;
+}
+
+Text PathInUtf8(const Text& systemPath) {
+    const std::wstring wide = WinWideIn(CP_ACP, systemPath);
+    return WinTextIn(CP_UTF8, wide.data(), wide.size());
+}
+
 // Upper-casing by the rules of the system's code page (CharUpperBuffA),
 // zero bytes included.
 Text UpperCase(const Text& text) {
@@ -484,8 +507,12 @@ Text PlatformPathText(const Text& path) {
     return path;
 }
 
+// The text up to its first zero byte, as MessageBoxA would take it, in
+// UTF-16 converted as names are: a build's message names its files in the
+// build's code page.
 int ShowMessage(WindowHandle owner, const Text& text, unsigned flags) {
-    return MessageBoxA(static_cast<HWND>(owner), text.c_str(), "pagloom", flags);
+    const std::wstring wide = WinWideIn(NameCodePage, TextView(text.c_str()));
+    return MessageBoxW(static_cast<HWND>(owner), wide.c_str(), L"pagloom", flags);
 }
 
 Text OpenFileDialog(const FileDialogRequest& request) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -278,4 +280,54 @@ bool BeginsWith(TextView text, TextView pattern) {
 
 bool Contains(TextView text, TextView pattern) {
     return Find(1, text, pattern) != 0;
+}
+
+// One pass: runs of ASCII are passed over eight bytes at a time; a lead
+// byte fixes the length of its sequence and the range of its second byte,
+// which is where overlong forms, surrogates and code points above U+10FFFF
+// are told apart.
+bool IsUtf8WithHighBytes(TextView text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    bool high = false;
+    size_t at = 0;
+    while (at < size) {
+        if (size - at >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        high = true;
+        size_t length = 0;
+        unsigned char secondLow = 0x80;
+        unsigned char secondHigh = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) secondLow = 0xA0;   // below: overlong
+            if (lead == 0xED) secondHigh = 0x9F;  // above: surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) secondLow = 0x90;   // below: overlong
+            if (lead == 0xF4) secondHigh = 0x8F;  // above: past U+10FFFF
+        } else {
+            return false;  // a continuation byte, C0, C1 or F5 to FF
+        }
+        if (size - at < length) return false;
+        if (bytes[at + 1] < secondLow || bytes[at + 1] > secondHigh) return false;
+        for (size_t k = 2; k < length; ++k) {
+            if ((bytes[at + k] & 0xC0) != 0x80) return false;
+        }
+        at += length;
+    }
+    return high;
 }

@@ -37,3 +37,8 @@ Text Repeat(int n, char character);
 bool BeginsWith(TextView text, TextView pattern);
 // True when the text contains the pattern (Find from 1 gives anything but 0).
 bool Contains(TextView text, TextView pattern);
+
+// True when the text is well-formed UTF-8 (no overlong form, surrogate or
+// code point above U+10FFFF; zero bytes allowed) and holds a byte above 127:
+// a text that UTF-8 and a one-byte code page would read differently.
+bool IsUtf8WithHighBytes(TextView text);

@@ -1232,9 +1232,10 @@ void NewProjectButton() {
                     const MessageBoxView view = ReadMessageBox(box);
                     CheckMessageBox(view, question, {IDYES, IDNO}, "question");
                     // Enter must not replace the user's script.
-                    const LRESULT defId = Query(view.Box, DM_GETDEFID);
-                    Check(HIWORD(defId) == DC_HASDEFID && LOWORD(defId) == IDNO,
-                          "No is the default button (" + Number(LOWORD(defId)) + ")");
+                    const HWND no = GetDlgItem(view.Box, IDNO);
+                    const LONG style = no ? GetWindowLongW(no, GWL_STYLE) : 0;
+                    Check((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+                          "No is the default button (style " + Number(style & BS_TYPEMASK) + ")");
                     Answer(view, IDNO, "No");
                 }
                 Bytes script;

@@ -1,6 +1,7 @@
 // The Windows side only: the resources compiled into pagloom.exe, files held
-// unshared, letter case in names, hidden and system files, and wildcard
-// matching that agrees with the file system's own.
+// unshared, letter case in names, hidden and system files, wildcard
+// matching that agrees with the file system's own, and the code page in
+// which a build's names reach the file system.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -24,6 +25,16 @@ void MakeFile(const fs::path& path, const std::string& bytes = "x") {
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+// The UTF-16 text in the code page.
+std::string Narrow(const std::wstring& wide, UINT codePage) {
+    const int length = static_cast<int>(wide.size());
+    const int count =
+        WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(std::max(count, 0)), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), length, text.data(), count, nullptr, nullptr);
+    return text;
 }
 
 void SetAttributes(const fs::path& path, DWORD attributes) {
@@ -246,6 +257,62 @@ TEST(MatchesPattern, AgreesWithFindFirstFile) {
         }
         std::sort(matched.begin(), matched.end());
         EXPECT_EQ(ListFiles(folder.Text() + pattern), matched);
+    }
+}
+
+// A script saved as UTF-8 names its files in UTF-8, any other in the system
+// code page; the build converts every path with that code page, the
+// project folder's own "\u00e9" included, and its message holds the paths so.
+// Afterwards names are converted with the system code page again.
+TEST(Win32Names, BuildUsesTheScriptsCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs system code page 1252, not " << GetACP();
+    const struct {
+        const char* encoding;
+        std::string name;     // the page name, as the script's bytes
+        std::wstring onDisk;  // the same name on disk
+        UINT codePage;        // the build's
+    } rows[] = {
+        {"UTF-8", "Caf\xc3\xa9", L"Caf\u00e9", CP_UTF8},
+        {"code page 1252", "Caf\xe9", L"Caf\u00e9", CP_ACP},
+        {"UTF-8 beyond code page 1252", "\xce\xa9mega", L"\u03a9mega", CP_UTF8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.encoding);
+        TempFolder temp;
+        const fs::path project = temp.Path / L"Caf\u00e9 site";
+        fs::create_directories(project / "img");
+        fs::create_directories(project / "templates");
+        for (const wchar_t* suffix : {L"_logo.png", L"_screenshot1.png", L"_screenshot2.png"})
+            MakeFile(project / "img" / (row.onDisk + suffix));
+        MakeFile(project / "templates" / "site.header.html", "<img src=PAGEICON>");
+        MakeFile(project / "site.build.txt",
+                 "PAGENAME:" + row.name + "\r\nSCREENSHOT\r\nGHOST:" + row.name + ".html\r\n#\r\n");
+        const std::string systemFolder = Narrow(project.wstring() + L"\\", CP_ACP);
+        const std::string buildFolder = Narrow(project.wstring() + L"\\", row.codePage);
+
+        Text message;
+        SiteName.clear();
+        EXPECT_FALSE(BuildScript(systemFolder + "site.build.txt", message));
+        EXPECT_EQ(message, buildFolder + "site.build.txt\r\rGenerated 1 webpages + index" +
+                               "\r\rProblems:\rcannot read " + buildFolder +
+                               "templates\\site.footer.html");
+        const std::string page = ReadBytes(project / "page1.html");
+        EXPECT_EQ(page.substr(0, page.find('\n') + 1),
+                  "<img src=\"img/" + row.name + "_logo.png\">\r\n");
+        for (const char* shot : {"_screenshot1.png", "_screenshot2.png"}) {
+            EXPECT_NE(page.find("<img src=\"img/" + row.name + shot + "\" alt=\"\">"),
+                      std::string::npos)
+                << shot;
+        }
+        EXPECT_NE(ReadBytes(project / "index.html")
+                      .find("src=\"img/" + row.name + "_logo.png\" alt=\"\" />" + row.name + "<"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(project / (row.onDisk + L".html")));
+
+        EXPECT_TRUE(PathExists(systemFolder + "site.build.txt"));
+        if (row.codePage == CP_UTF8) {
+            EXPECT_FALSE(PathExists(buildFolder + "site.build.txt"));
+        }
     }
 }
 

@@ -176,6 +176,43 @@ TEST(NumberLetterRepeat, Rows) {
     EXPECT_EQ(Repeat(0, '\t'), "");
 }
 
+// Whether a script is read as UTF-8: well-formed sequences only, and at
+// least one byte above 127.
+TEST(IsUtf8WithHighBytes, Rows) {
+    const struct {
+        Text text;
+        bool expected;
+    } rows[] = {
+        {"", false},
+        {"PAGENAME:Cafe\0SCREENSHOT"s, false},  // ASCII reads the same either way
+        {"PAGENAME:Caf\xc3\xa9", true},
+        {"PAGENAME:Caf\xe9", false},                     // code page 1252
+        {"\xef\xbb\xbf", true},                          // byte-order mark
+        {"\xe2\x82\xac \xf0\x9f\x98\x80", true},         // 3 and 4 bytes
+        {"\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf", true},  // the largest of each length
+        {"a\0\xc3\xa9\0"s, true},                        // zero bytes are line ends
+        {"1234567\xc3\xa9", true},                       // across the eight-byte step
+        {Text(64, 'a') + "\xc3", false},                 // cut short after a run of ASCII
+        {"\xc3(", false},                                // lead byte without continuation
+        {"\x80", false},                                 // lone continuation byte
+        {"\xc0\xaf", false},                             // overlong "/"
+        {"\xc1\xbf", false},
+        {"\xe0\x9f\xbf", false},      // overlong, 3 bytes
+        {"\xf0\x8f\xbf\xbf", false},  // overlong, 4 bytes
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xed\x9f\xbf", true},       // just below the surrogates
+        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"\xe2\x82", false},               // cut short at the end
+        {"\xe2\x28\xac", false},           // third byte not a continuation
+        {"ok \xc3\xa9 then \xff", false},  // one bad byte spoils it
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(IsUtf8WithHighBytes(row.text), row.expected);
+    }
+}
+
 TEST(UpperCase, WindowsCodePage1252) {
     EXPECT_EQ(UpperCase("no Yes"), "NO YES");
     EXPECT_EQ(UpperCase("\xe0\xe9\xfe\xf7\xff\x9a\x9c\x9e\xdf"),
