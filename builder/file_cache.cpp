@@ -353,7 +353,7 @@ void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, 
     if (opened) {
         for (auto entry = cache.Files.begin(); entry != cache.Files.end();) {
             const FileIdentity& read = entry->second.Identity;
-            if (!file.Identity.Known || !read.Known || SameFile(file.Identity, read)) {
+            if (!file.File.Identity.Known || !read.Known || SameFile(file.File.Identity, read)) {
                 cache.FileBytes -= entry->second.Bytes.size();
                 entry = cache.Files.erase(entry);
             } else {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/output_file.h"
 #include "common/platform.h"
 
 // The first 16 bytes of a name with ASCII letters upper-cased (0 after its

@@ -25,7 +25,22 @@ void SetRoom(OutputFile& file) {
 
 void HandOver(OutputFile& file, const char* bytes, size_t count) {
     if (count == 0 || file.Failed) return;
-    if (!PlatformWriteOutput(file, bytes, count)) file.Failed = true;
+    if (PlatformWrite(file.File, bytes, count)) {
+        file.Written += static_cast<long long>(count);
+    } else {
+        file.Failed = true;
+    }
+}
+
+// A file whose write failed is cut to nothing, so that it never looks
+// complete; otherwise the old tail beyond the new bytes is cut off. The
+// bytes were written from the start of the file, so a file that held no
+// more than them when it was opened needs no cut: a new page, or a page
+// built again with the same length, costs no further system call.
+bool SetFinalLength(OutputFile& file) {
+    if (!file.File.Regular) return true;
+    if (!file.Failed && file.File.LengthAtOpen <= file.Written) return true;
+    return PlatformSetLength(file.File, file.Failed ? 0 : file.Written);
 }
 
 void FlushPending(OutputFile& file) {
@@ -48,7 +63,7 @@ bool OpenOutputFile(const Text& path, OutputFile& file) {
     file.Path = std::move(kept);
     file.Path.assign(path);
     file.CountsOpen = true;
-    const bool opened = PlatformOpenOutput(path, file);
+    const bool opened = PlatformOpenForWriting(path, file.File);
     if (!opened) file.Failed = true;
     SetRoom(file);
     return opened;
@@ -78,11 +93,20 @@ void WriteBytesBeyondRoom(OutputFile& file, TextView text) {
 bool CloseOutputFile(OutputFile& file) {
     if (!file.CountsOpen) return true;
     FlushPending(file);
-    if (file.Handle != -1 && !PlatformCloseOutput(file)) file.Failed = true;
+    if (file.File.Handle != -1) {
+        if (!SetFinalLength(file)) file.Failed = true;
+        if (!PlatformClose(file.File)) file.Failed = true;
+    }
     const bool complete = !file.Failed;
     file.CountsOpen = false;
-    file.Handle = -1;
     file.PendingUsed = 0;
     file.PendingRoom = 0;
     return complete;
+}
+
+bool WriteWholeFile(const Text& path, const Text& bytes) {
+    OutputFile file;
+    OpenOutputFile(path, file);
+    WriteBytes(file, bytes);
+    return CloseOutputFile(file);
 }

@@ -1,12 +1,32 @@
-// common/output_file.h -- writing pages and other output files line by line.
+// common/output_file.h -- the build's output files (pages, redirect pages,
+// index.html) and extracted resources, written in large pieces over the
+// platform's file verbs.
 #pragma once
 
 #include <cstring>
 
 #include "common/platform.h"
 
-// Opens an output file (created when missing, emptied, unshared). The file
-// counts as open afterwards even when the platform refused it; false then.
+// An output file counts as open from OpenOutputFile to CloseOutputFile, also
+// when the platform refused it; Failed then says so. Written bytes are
+// gathered in Pending and handed to the platform in large pieces.
+struct OutputFile {
+    PlatformFile File;
+    bool CountsOpen = false;
+    bool Failed = false;  // refused at open, or a write or the close failed
+    Text Path;            // as the program names it
+    // The gathering room: the first PendingUsed bytes are waiting to be
+    // written; PendingRoom more fit after them (0 while the file takes no
+    // bytes, closed or failed).
+    Text Pending;
+    size_t PendingUsed = 0;
+    size_t PendingRoom = 0;
+    long long Written = 0;  // handed to the platform so far
+};
+
+// Opens an output file (created when missing, unshared; its old bytes are
+// replaced by those written). The file counts as open afterwards even when
+// the platform refused it; false then.
 bool OpenOutputFile(const Text& path, OutputFile& file);
 // Writes bytes that do not fit in the gathering room, or that a file not
 // open or failed drops (output_file.cpp).
@@ -29,6 +49,10 @@ inline void WriteLine(OutputFile& file, TextView text) {
     WriteBytes(file, text);
     WriteBytes(file, "\r\n");
 }
-// Closes the file. True when every byte written reached it (and also when
+// Closes the file, which then holds exactly the bytes written, or nothing
+// after a failure. True when every byte written reached it (and also when
 // the file did not count as open: closing it then does nothing).
 bool CloseOutputFile(OutputFile& file);
+
+// Makes the bytes the file's whole content (used for extracted resources).
+bool WriteWholeFile(const Text& path, const Text& bytes);

@@ -1,6 +1,11 @@
-// common/platform.h -- everything pagloom needs from the operating system.
-// Implemented twice: platform_win32.cpp and platform_posix.cpp. Nothing else
-// in the program includes a system header.
+// common/platform.h -- the operating system's verbs as pagloom uses them:
+// files opened, read, written, cut and closed; folders listed, made and
+// identified; names matched and upper-cased; message boxes, file dialogs and
+// the system's viewer; the program's embedded resources. Implemented twice,
+// platform_win32.cpp and platform_posix.cpp, with the same contract; what
+// pagloom builds on these verbs (buffered output, listings, name matching)
+// lives in portable files. Nothing else in the program includes a system
+// header.
 //
 // Paths are texts in the program's code page and keep their backslashes; the
 // POSIX side turns "\" into "/" when it hands a path to the system. On
@@ -10,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/name_list.h"
 #include "common/text.h"
 
 using WindowHandle = void*;
@@ -21,74 +27,49 @@ struct FileIdentity {
     uint64_t Index = 0;
     bool Known = false;
 };
-bool SameFile(const FileIdentity& a, const FileIdentity& b);
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.Known && b.Known && a.Volume == b.Volume && a.Index == b.Index;
+}
 
-// An output file: a page, a redirect page, index.html or an extracted
-// resource. It counts as open from OpenOutputFile to CloseOutputFile, also
-// when the platform refused it; Refused or Failed then says so. Written bytes
-// are gathered in Pending and handed to the platform in large pieces.
-struct OutputFile {
+// A file open for writing, and what was known of it when it was opened.
+struct PlatformFile {
     intptr_t Handle = -1;
-    bool CountsOpen = false;
-    bool Failed = false;  // refused at open, or a write or the close failed
-    Text Path;            // as handed to the platform
-    // The gathering room: the first PendingUsed bytes are waiting to be
-    // written; PendingRoom more fit after them (0 while the file takes no
-    // bytes, closed or failed).
-    Text Pending;
-    size_t PendingUsed = 0;
-    size_t PendingRoom = 0;
-    long long Written = 0;
     FileIdentity Identity;
-    long long LengthAtOpen = 0;  // what the file held when it was opened
+    long long LengthAtOpen = 0;  // what the file held; unknown counts as longer than anything
     bool Regular = false;        // a regular file, not a device or a pipe
 };
 
-// Opens for writing only, unshared, created when missing; the file ends up
-// holding exactly the bytes written to it. False when the platform refused.
-bool PlatformOpenOutput(const Text& path, OutputFile& file);
-bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count);
-// Sets the file's length to the bytes written (0 after a failure) and closes.
-bool PlatformCloseOutput(OutputFile& file);
+// Opens for writing only, from its start, unshared, created when missing and
+// not cut: a refused second open of a held file leaves it as it is. False
+// when the platform refused it (a held file, a folder, a name with "*" or
+// "?").
+bool PlatformOpenForWriting(const Text& path, PlatformFile& file);
+// Writes all the bytes at the file's position; false when any failed.
+bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count);
+// Sets the file's length: what lies beyond it is cut off.
+bool PlatformSetLength(PlatformFile& file, long long length);
+// Closes the file; its handle is -1 afterwards.
+bool PlatformClose(PlatformFile& file);
 
 // Reads the whole of an existing file: opened unshared for reading and
-// writing, retried read-only; a missing file is never created. False when it
-// cannot be opened at all; the text is then left as it was.
+// writing, retried read-only; a missing file is never created and a folder
+// is never read. False when it cannot be opened at all; the text is then
+// left as it was.
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity = nullptr);
-// Opens unshared for reading and writing, created when missing, and makes
-// the bytes its whole content (used for extracted resources).
-bool WriteWholeFile(const Text& path, const Text& bytes);
 
+// True when a file or folder of that name exists; a name holding a
+// wildcard is never looked up, and only its first 255 characters count.
 bool PathExists(const Text& path);
-Text FirstFileMatch(const Text& pathPattern);
-std::vector<Text> ListFiles(const Text& pathPattern);
-// Names packed one after another in one text: name i ends at Ends[i] and
-// begins where name i - 1 ends (at 0 for the first). A folder of 60,000
-// pictures is then two allocations, not 60,000.
-struct NameList {
-    Text Bytes;
-    std::vector<uint32_t> Ends;
-};
-inline size_t NameCount(const NameList& names) {
-    return names.Ends.size();
-}
-inline TextView NameAt(const NameList& names, size_t i) {
-    const size_t begin = i == 0 ? 0 : names.Ends[i - 1];
-    return TextView(names.Bytes).substr(begin, names.Ends[i] - begin);
-}
-inline void AddName(NameList& names, TextView name) {
-    names.Bytes.append(name);
-    names.Ends.push_back(static_cast<uint32_t>(names.Bytes.size()));
-}
-
-// The file names of a folder that a pattern may match (regular, not hidden),
-// in the order in which the file system lists them; false for no folder.
+// The file names of a folder that a pattern may match (regular files, not
+// hidden, no system file, neither "." nor ".."), in the order in which the
+// file system lists them (on POSIX, ascending by bytes); false for no
+// folder.
 bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity = nullptr);
-bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity = nullptr);
 // The identity of an existing folder; false when there is none.
 bool FolderIdentity(const Text& folder, FileIdentity& identity);
 // Wildcard match of one file name, by the platform's rules ("*", "?",
-// letter case ignored, a final ".*" also matching a name without extension).
+// letter case ignored as the file system ignores it, a final ".*" also
+// matching a name without extension; common/wildcard_match.h).
 bool MatchesPattern(TextView name, TextView pattern);
 
 // Creates one folder. True when it was created or is a folder already.

@@ -3,7 +3,7 @@
 // It gives the program the file behaviour it has on Windows:
 // - paths keep their backslashes in the program; "\" becomes "/" here;
 // - a folder is listed in ascending byte order of its names, so builds are
-//   reproducible and FirstFileMatch is the first name ListFiles gives;
+//   reproducible;
 // - wildcards match as on Windows: "*" any run, "?" one byte, ASCII letters
 //   without regard to case, a final ".*" also matching a name without one;
 // - only regular files are listed (links followed); a name beginning with
@@ -37,6 +37,7 @@
 #endif
 
 #include "common/platform.h"
+#include "common/wildcard_match.h"
 
 namespace {
 
@@ -101,38 +102,6 @@ bool PosixReadAll(int fd, Text& bytes, off_t size) {
     return true;
 }
 
-unsigned char PosixFoldAscii(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-// Wildcard match with one backtracking point per "*": linear in the name
-// for each star, never exponential.
-bool PosixWildcardMatch(TextView name, TextView pattern) {
-    size_t n = 0;
-    size_t p = 0;
-    size_t starP = TextView::npos;
-    size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || PosixFoldAscii(static_cast<unsigned char>(pattern[p])) ==
-                                             PosixFoldAscii(static_cast<unsigned char>(name[n])))) {
-            ++p;
-            ++n;
-        } else if (starP != TextView::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 // True for a regular file (a link is followed); the directory entry's kind
 // is trusted where it is known, so only links and unknown kinds cost a stat.
 bool PosixIsRegularEntry(const Text& folder, const struct dirent* entry) {
@@ -143,14 +112,6 @@ bool PosixIsRegularEntry(const Text& folder, const struct dirent* entry) {
     struct stat info;
     const Text full = folder + "/" + entry->d_name;
     return stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-void PosixSplitPattern(const Text& pathPattern, Text& folder, Text& pattern) {
-    const Text osPath = PosixOsPath(pathPattern);
-    const size_t slash = osPath.rfind('/');
-    folder = slash == Text::npos ? Text(".") : osPath.substr(0, slash);
-    if (slash == 0) folder = "/";
-    pattern = slash == Text::npos ? osPath : osPath.substr(slash + 1);
 }
 
 // Eight bytes of the name from `from` on, as one big-endian number; 0
@@ -264,16 +225,11 @@ Text PosixAskForPath(const FileDialogRequest& request) {
 
 }  // namespace
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.Known && b.Known && a.Volume == b.Volume && a.Index == b.Index;
-}
-
-// Opens without cutting the file: a refused second open of a file this
-// process holds must leave it intact. The length is set when it is closed.
-bool PlatformOpenOutput(const Text& path, OutputFile& file) {
-    file.Path.assign(path);
-    std::replace(file.Path.begin(), file.Path.end(), '\\', '/');
-    const Text& osPath = file.Path;
+// Opens from the start without cutting the file, unshared within the
+// process: a file it holds open for writing is remembered by device and
+// inode and refused a second time. Refused: a name with "*" or "?", a folder.
+bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
+    const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
     const int fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -289,11 +245,11 @@ bool PlatformOpenOutput(const Text& path, OutputFile& file) {
     file.Identity = PosixIdentity(info);
     PosixFilesHeldOpen().emplace_back(file.Identity.Volume, file.Identity.Index);
     file.Handle = fd;
-    file.Written = 0;
     return true;
 }
 
-bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
+// Writes all the bytes, going on after a short write or an interruption.
+bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
     if (file.Handle < 0) return false;
     const int fd = static_cast<int>(file.Handle);
     size_t done = 0;
@@ -303,32 +259,29 @@ bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
         if (put <= 0) return false;
         done += static_cast<size_t>(put);
     }
-    file.Written += static_cast<long long>(count);
     return true;
 }
 
-// A file whose write failed is cut to nothing, so that it never looks
-// complete; otherwise the old tail beyond the new bytes is cut off. The
-// bytes were written from the start of the file, so a file that held no
-// more than them when it was opened needs no cut: a new page, or a page
-// built again with the same length, costs no further system call.
-bool PlatformCloseOutput(OutputFile& file) {
+// ftruncate: what lies beyond the length is cut off.
+bool PlatformSetLength(PlatformFile& file, long long length) {
     if (file.Handle < 0) return false;
-    const int fd = static_cast<int>(file.Handle);
-    bool ok = true;
-    if (file.Regular && (file.Failed || file.LengthAtOpen > file.Written)) {
-        const off_t length = file.Failed ? 0 : static_cast<off_t>(file.Written);
-        if (ftruncate(fd, length) != 0) ok = false;
-    }
-    if (close(fd) != 0) ok = false;
+    return ftruncate(static_cast<int>(file.Handle), static_cast<off_t>(length)) == 0;
+}
+
+// Closes the file and forgets that the process holds it.
+bool PlatformClose(PlatformFile& file) {
+    if (file.Handle < 0) return false;
+    const bool ok = close(static_cast<int>(file.Handle)) == 0;
     std::vector<HeldFile>& held = PosixFilesHeldOpen();
     const auto at =
         std::find(held.begin(), held.end(), HeldFile{file.Identity.Volume, file.Identity.Index});
     if (at != held.end()) held.erase(at);
     file.Handle = -1;
-    return ok && !file.Failed;
+    return ok;
 }
 
+// Reads an existing regular file whole; one held open for writing by this
+// process is refused, as Windows refuses an unshared file.
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
@@ -342,13 +295,6 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     return ok;
 }
 
-bool WriteWholeFile(const Text& path, const Text& bytes) {
-    OutputFile file;
-    if (!PlatformOpenOutput(path, file)) return false;
-    if (!PlatformWriteOutput(file, bytes.data(), bytes.size())) file.Failed = true;
-    return PlatformCloseOutput(file);
-}
-
 // True when a file or folder of that name exists. A name holding a wildcard
 // is never reported, and only its first 255 characters are looked at.
 bool PathExists(const Text& path) {
@@ -358,15 +304,16 @@ bool PathExists(const Text& path) {
     return !osPath.empty() && stat(osPath.c_str(), &info) == 0;
 }
 
+// Bytes compared with ASCII letters folded to upper case, as a Windows file
+// system compares names in the ASCII range.
 bool MatchesPattern(TextView name, TextView pattern) {
-    if (PosixWildcardMatch(name, pattern)) return true;
-    // A final ".*" also matches a name that the pattern without it matches.
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
-        return PosixWildcardMatch(name, pattern.substr(0, pattern.size() - 2));
-    }
-    return false;
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return MatchesFileNamePattern(name, pattern, fold);
 }
 
+// Lists regular files (links followed), leaving out names that begin with
+// "." (hidden), sorted ascending by bytes so that every build of a project
+// sees the same order. The folder's identity, when asked for, comes with it.
 bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
     Text osFolder = PosixOsPath(folder);
     while (osFolder.size() > 1 && osFolder.back() == '/')
@@ -388,15 +335,8 @@ bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity
     return true;
 }
 
-bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
-    NameList listed;
-    names.clear();
-    if (!ListFolderNames(folder, listed, identity)) return false;
-    for (size_t i = 0; i < NameCount(listed); ++i)
-        names.emplace_back(NameAt(listed, i));
-    return true;
-}
-
+// The device and inode of an existing folder; an empty text is the current
+// folder.
 bool FolderIdentity(const Text& folder, FileIdentity& identity) {
     Text osFolder = PosixOsPath(folder);
     if (osFolder.empty()) osFolder = ".";
@@ -406,24 +346,7 @@ bool FolderIdentity(const Text& folder, FileIdentity& identity) {
     return true;
 }
 
-std::vector<Text> ListFiles(const Text& pathPattern) {
-    Text folder;
-    Text pattern;
-    PosixSplitPattern(pathPattern, folder, pattern);
-    std::vector<Text> names;
-    std::vector<Text> matches;
-    if (!ListFolder(folder, names)) return matches;
-    for (Text& name : names) {
-        if (MatchesPattern(name, pattern)) matches.push_back(std::move(name));
-    }
-    return matches;
-}
-
-Text FirstFileMatch(const Text& pathPattern) {
-    std::vector<Text> matches = ListFiles(pathPattern);
-    return matches.empty() ? Text() : matches.front();
-}
-
+// mkdir; true also when the name is a folder already.
 bool MakeFolder(const Text& path) {
     const Text osPath = PosixOsPath(path);
     if (mkdir(osPath.c_str(), 0777) == 0) return true;
@@ -431,6 +354,8 @@ bool MakeFolder(const Text& path) {
     return errno == EEXIST && stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// unlink, never on a folder, a hidden file (a name beginning with ".") or a
+// name with a wildcard.
 bool RemoveFile(const Text& path) {
     const Text osPath = PosixOsPath(path);
     struct stat info;
@@ -473,6 +398,7 @@ Text UpperCase(const Text& text) {
     return upper;
 }
 
+// The folder of the running program, with its trailing "/".
 Text ExeFolder() {
     char buffer[PATH_MAX + 1] = {};
 #if defined(__APPLE__)
@@ -488,12 +414,14 @@ Text ExeFolder() {
     return slash == Text::npos ? Text() : path.substr(0, slash + 1);
 }
 
+// getcwd: the current folder, without a trailing "/" except for the root.
 Text CurrentFolder() {
     char buffer[PATH_MAX + 1] = {};
     if (getcwd(buffer, sizeof(buffer)) == nullptr) return Text();
     return Text(buffer);
 }
 
+// The path as the system is handed it: with "/" for every "\\".
 Text PlatformPathText(const Text& path) {
     return PosixOsPath(path);
 }

@@ -7,10 +7,10 @@
 // - Files are opened with CreateFileW and shared with nobody (share mode 0):
 //   a file the program holds open cannot be opened again, by it or by
 //   anyone else, until it is closed.
-// - Folders are listed with FindFirstFileW/FindNextFileW, which also do the
-//   wildcard matching; folders, hidden and system files and the entries "."
-//   and ".." are left out. FirstFileMatch keeps the file system's order,
-//   ListFiles sorts by byte value.
+// - Folders are listed with FindFirstFileW/FindNextFileW in the file
+//   system's order; folders, hidden and system files and the entries "."
+//   and ".." are left out. Names are matched as the file system matches
+//   them: upper-cased by the system's case table, in UTF-16.
 // - Message boxes are MessageBoxW, their texts converted as names are; the
 //   file dialogs are the common dialogs.
 #ifdef _WIN32
@@ -25,6 +25,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/wildcard_match.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ Text WinTextFromWide(const wchar_t* wide) {
     return WinTextFromWide(wide, wcslen(wide));
 }
 
-HANDLE WinHandleOf(const OutputFile& file) {
+HANDLE WinHandleOf(const PlatformFile& file) {
     return reinterpret_cast<HANDLE>(file.Handle);
 }
 
@@ -113,52 +114,8 @@ bool WinIsListedFile(const WIN32_FIND_DATAW& entry) {
     return wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0;
 }
 
-// Lists what FindFirstFileW gives for the pattern, in the file system's
-// order; with firstOnly, stops at the first listed file. False when the
-// pattern's folder does not exist or nothing matches at all.
-bool WinFindFiles(const Text& pathPattern, bool firstOnly, std::vector<Text>& names) {
-    const std::wstring pattern = WinWideFromText(pathPattern);
-    if (pattern.empty()) return false;
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    do {
-        if (!WinIsListedFile(entry)) continue;
-        names.push_back(WinTextFromWide(entry.cFileName));
-        if (firstOnly) break;
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return true;
-}
-
 bool WinHasWildcard(const std::wstring& path) {
     return path.find_first_of(L"*?") != std::wstring::npos;
-}
-
-// Wildcard match of upper-cased names with one backtracking point per "*":
-// linear in the name for each star, never exponential.
-bool WinWildcardMatch(std::wstring_view name, std::wstring_view pattern) {
-    size_t n = 0;
-    size_t p = 0;
-    size_t starP = std::wstring_view::npos;
-    size_t starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == L'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (starP != std::wstring_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*')
-        ++p;
-    return p == pattern.size();
 }
 
 // Upper-cased by the system's case table, as the file system compares names.
@@ -249,20 +206,12 @@ Text TextFromWide(const std::wstring& wide) {
     return WinTextFromWide(wide.data(), wide.size());
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.Known && b.Known && a.Volume == b.Volume && a.Index == b.Index;
-}
-
-// Opens for writing only, unshared, created when missing (OPEN_ALWAYS), and
-// cuts the file to zero length at once. A second open of a file that is
-// held, by this program or another, is refused by the system and leaves the
-// file as it is.
-// Opens without cutting the file: cutting a page that is about to be written
-// again costs more than setting its length once it is written. The length is
-// set when it is closed. A file of unknown length counts as longer than
-// anything written.
-bool PlatformOpenOutput(const Text& path, OutputFile& file) {
-    file.Path = path;
+// Opens for writing only, unshared (share mode 0), created when missing
+// (OPEN_ALWAYS) and not cut: cutting a page that is about to be written
+// again costs more than setting its length once it is written, and a
+// refused second open of a held file leaves it as it is. The system refuses
+// a file held by this program or another, and a folder.
+bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
     const std::wstring widePath = WinWideFromText(path);
     if (widePath.empty()) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -273,31 +222,27 @@ bool PlatformOpenOutput(const Text& path, OutputFile& file) {
     file.LengthAtOpen = GetFileSizeEx(handle, &size) ? size.QuadPart : LLONG_MAX;
     file.Handle = reinterpret_cast<intptr_t>(handle);
     file.Identity = WinIdentity(handle);
-    file.Written = 0;
     return true;
 }
 
-bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
+// Writes all the bytes, in pieces of at most 1 GiB.
+bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
     if (file.Handle == -1) return false;
-    if (!WinWriteAll(WinHandleOf(file), bytes, count)) return false;
-    file.Written += static_cast<long long>(count);
-    return true;
+    return WinWriteAll(WinHandleOf(file), bytes, count);
 }
 
-// A file whose write failed is cut to nothing, so that it never looks
-// complete; otherwise the old tail beyond the new bytes is cut off. The
-// bytes were written from the start of the file, so a file that held no more
-// than them when it was opened needs no cut.
-bool PlatformCloseOutput(OutputFile& file) {
+// SetFilePointerEx and SetEndOfFile: what lies beyond the length is cut off.
+bool PlatformSetLength(PlatformFile& file, long long length) {
     if (file.Handle == -1) return false;
-    HANDLE handle = WinHandleOf(file);
-    bool ok = true;
-    if (file.Regular && (file.Failed || file.LengthAtOpen > file.Written)) {
-        if (!WinCutAt(handle, file.Failed ? 0 : file.Written)) ok = false;
-    }
-    if (!CloseHandle(handle)) ok = false;
+    return WinCutAt(WinHandleOf(file), length);
+}
+
+// CloseHandle.
+bool PlatformClose(PlatformFile& file) {
+    if (file.Handle == -1) return false;
+    const bool ok = CloseHandle(WinHandleOf(file)) != 0;
     file.Handle = -1;
-    return ok && !file.Failed;
+    return ok;
 }
 
 // Opens an existing file for raw reading, sharing it with nobody
@@ -344,24 +289,6 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     return ok;
 }
 
-// Opens for reading and writing, unshared, created when missing, and makes
-// the bytes the file's whole content. False when the file cannot be opened
-// or written.
-bool WriteWholeFile(const Text& path, const Text& bytes) {
-    const std::wstring widePath = WinWideFromText(path);
-    if (widePath.empty()) return false;
-    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    bool ok = WinWriteAll(handle, bytes.data(), bytes.size());
-    if (!ok || !SetEndOfFile(handle)) {
-        WinCutAt(handle, 0);
-        ok = false;
-    }
-    if (!CloseHandle(handle)) ok = false;
-    return ok;
-}
-
 // True when GetFileAttributesW reports the path: a file or folder of that
 // name exists. A path holding "*" or "?" is never queried, and only its
 // first 255 characters are looked at.
@@ -378,53 +305,25 @@ bool PathExists(const Text& path) {
 bool MatchesPattern(TextView name, TextView pattern) {
     const std::wstring upperName = WinUpperWide(name);
     const std::wstring upperPattern = WinUpperWide(pattern);
-    if (WinWildcardMatch(upperName, upperPattern)) return true;
-    const std::wstring_view view = upperPattern;
-    if (view.size() >= 2 && view.substr(view.size() - 2) == L".*") {
-        return WinWildcardMatch(upperName, view.substr(0, view.size() - 2));
-    }
-    return false;
+    return MatchesFileNamePattern(std::wstring_view(upperName), std::wstring_view(upperPattern),
+                                  [](wchar_t c) { return c; });
 }
 
-// The first listed file that FindFirstFileW/FindNextFileW give for the
-// pattern, in the file system's order; empty text when there is none.
-Text FirstFileMatch(const Text& pathPattern) {
-    std::vector<Text> names;
-    if (!WinFindFiles(pathPattern, true, names) || names.empty()) return Text();
-    return names.front();
-}
-
-// Every listed file for the pattern, sorted ascending by byte value.
-std::vector<Text> ListFiles(const Text& pathPattern) {
-    std::vector<Text> names;
-    WinFindFiles(pathPattern, false, names);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The listed files of a folder, in the file system's order.
-bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity) {
+// The listed files of a folder, in the file system's order, with the
+// folder's identity when asked for.
+bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
     FileIdentity folderIdentity;
     if (!FolderIdentity(folder, folderIdentity)) return false;
     if (identity != nullptr) *identity = folderIdentity;
-    names.clear();
+    names = NameList();
     const std::wstring pattern = WinFolderPattern(folder);
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return true;  // a root folder may list nothing
     do {
-        if (WinIsListedFile(entry)) names.push_back(WinTextFromWide(entry.cFileName));
+        if (WinIsListedFile(entry)) AddName(names, WinTextFromWide(entry.cFileName));
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    return true;
-}
-
-bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
-    std::vector<Text> listed;
-    names = NameList();
-    if (!ListFolder(folder, listed, identity)) return false;
-    for (const Text& name : listed)
-        AddName(names, name);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // common/problems.cpp -- collecting and wording problems.
 #include "common/problems.h"
 
+#include "common/platform.h"
+
 namespace {
 constexpr size_t kProblemLinesShown = 20;
 }
@@ -8,14 +10,14 @@ constexpr size_t kProblemLinesShown = 20;
 Text ProblemCannotReadScript() {
     return "cannot read the script";
 }
-Text ProblemCannotRead(const Text& platformPath) {
-    return "cannot read " + platformPath;
+Text ProblemCannotRead(const Text& path) {
+    return "cannot read " + PlatformPathText(path);
 }
-Text ProblemCannotWrite(const Text& platformPath) {
-    return "cannot write " + platformPath;
+Text ProblemCannotWrite(const Text& path) {
+    return "cannot write " + PlatformPathText(path);
 }
-Text ProblemCannotCreateFolder(const Text& platformPath) {
-    return "cannot create folder " + platformPath;
+Text ProblemCannotCreateFolder(const Text& path) {
+    return "cannot create folder " + PlatformPathText(path);
 }
 
 void AddProblem(ProblemList& problems, const Text& line) {

@@ -13,9 +13,11 @@ struct ProblemList {
 };
 
 Text ProblemCannotReadScript();
-Text ProblemCannotRead(const Text& platformPath);
-Text ProblemCannotWrite(const Text& platformPath);
-Text ProblemCannotCreateFolder(const Text& platformPath);
+// The path as the program names it; the problem names it as the platform
+// is handed it (with "/" on POSIX).
+Text ProblemCannotRead(const Text& path);
+Text ProblemCannotWrite(const Text& path);
+Text ProblemCannotCreateFolder(const Text& path);
 
 void AddProblem(ProblemList& problems, const Text& line);
 bool HasProblems(const ProblemList& problems);

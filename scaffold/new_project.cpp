@@ -45,13 +45,22 @@ std::vector<ProjectFile> SupportFiles(const Text& folder) {
     };
 }
 
+bool FolderHoldsMatch(const Text& folder, TextView pattern) {
+    NameList names;
+    if (!ListFolderNames(folder, names)) return false;
+    for (size_t i = 0; i < NameCount(names); ++i) {
+        if (MatchesPattern(NameAt(names, i), pattern)) return true;
+    }
+    return false;
+}
+
 // The index page shows the first img\<base>.* as the site's icon; a new
 // project gets a default one unless a picture of that name is there.
 void WriteSiteIconWhenAbsent(const Text& folder, const Text& base, ProblemList& problems) {
-    if (base.empty() || !FirstFileMatch(folder + "img\\" + base + ".*").empty()) return;
+    if (base.empty() || FolderHoldsMatch(folder + "img\\", base + ".*")) return;
     const Text path = folder + "img\\" + base + ".png";
     if (!ExtractResource("WSITEPNG", path)) {
-        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+        AddProblem(problems, ProblemCannotWrite(path));
     }
 }
 
@@ -94,13 +103,13 @@ bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& file
 }
 
 void MakeProjectFolder(const Text& path, ProblemList& problems) {
-    if (!MakeFolder(path)) AddProblem(problems, ProblemCannotCreateFolder(PlatformPathText(path)));
+    if (!MakeFolder(path)) AddProblem(problems, ProblemCannotCreateFolder(path));
 }
 
 void WriteFromResource(const Text& path, const char* resource, ProblemList& problems) {
     RemoveFile(path);
     if (!ExtractResource(resource, path)) {
-        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+        AddProblem(problems, ProblemCannotWrite(path));
     }
 }
 
@@ -108,7 +117,7 @@ void WriteFromResource(const Text& path, const char* resource, ProblemList& prob
 void WriteFromResourceWhenAbsent(const Text& path, const char* resource, ProblemList& problems) {
     if (PathExists(path)) return;
     if (!ExtractResource(resource, path)) {
-        AddProblem(problems, ProblemCannotWrite(PlatformPathText(path)));
+        AddProblem(problems, ProblemCannotWrite(path));
     }
 }
 
@@ -124,7 +133,7 @@ bool NewProject(WindowHandle owner, Text* createdScript) {
 
     const Text folder = ChosenFolder(chosen);
     if (!ProjectFolderReady(folder)) {
-        const Text problem = ProblemCannotCreateFolder(PlatformPathText(FolderPath(folder)));
+        const Text problem = ProblemCannotCreateFolder(FolderPath(folder));
         ShowClosingMessage(owner, problem, false);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "shell/embedded_resources.h"
 
 #include "common/command_dialogs.h"
+#include "common/output_file.h"
 #include "common/problems.h"
 #include "shell/shell.h"
 
@@ -22,7 +23,7 @@ bool OpenHelpDocument(WindowHandle owner) {
     const Text helpPath = ExeFolder() + "pagloom help.rtf";
     RemoveFile(helpPath);
     if (!ExtractResource("WHELP", helpPath)) {
-        ShowClosingMessage(owner, ProblemCannotWrite(PlatformPathText(helpPath)), false);
+        ShowClosingMessage(owner, ProblemCannotWrite(helpPath), false);
         return false;
     }
     OpenWithSystemViewer(helpPath);

@@ -4,14 +4,14 @@
 // common/platform.h then count their calls and fail the chosen one.
 #include "tests/faults/platform_faults.h"
 
-#define PlatformOpenOutput PosixRealOpenOutput
-#define PlatformWriteOutput PosixRealWriteOutput
-#define PlatformCloseOutput PosixRealCloseOutput
+#define PlatformOpenForWriting PosixRealOpenForWriting
+#define PlatformWrite PosixRealWrite
+#define PlatformClose PosixRealClose
 #define ReadFileBytes PosixRealReadFileBytes
 #include "common/platform_posix.cpp"
-#undef PlatformOpenOutput
-#undef PlatformWriteOutput
-#undef PlatformCloseOutput
+#undef PlatformOpenForWriting
+#undef PlatformWrite
+#undef PlatformClose
 #undef ReadFileBytes
 
 PlatformFaults Faults;
@@ -20,30 +20,27 @@ void ResetFaults() {
     Faults = PlatformFaults();
 }
 
-bool PlatformOpenOutput(const Text& path, OutputFile& file) {
-    if (++Faults.Opens == Faults.FailOpenAt) {
-        file.Path = PosixOsPath(path);
-        return false;
-    }
-    return PosixRealOpenOutput(path, file);
+bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
+    if (++Faults.Opens == Faults.FailOpenAt) return false;
+    return PosixRealOpenForWriting(path, file);
 }
 
 // A full disk takes what fits of one write and refuses the rest; after
 // that, nothing fits.
-bool PlatformWriteOutput(OutputFile& file, const char* bytes, size_t count) {
+bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
     ++Faults.Writes;
     if (Faults.FailWriteAt != 0 && Faults.Writes == Faults.FailWriteAt) {
-        PosixRealWriteOutput(file, bytes, count / 2);
+        PosixRealWrite(file, bytes, count / 2);
         return false;
     }
     if (Faults.DiskFull && Faults.FailWriteAt != 0 && Faults.Writes > Faults.FailWriteAt) {
         return false;
     }
-    return PosixRealWriteOutput(file, bytes, count);
+    return PosixRealWrite(file, bytes, count);
 }
 
-bool PlatformCloseOutput(OutputFile& file) {
-    const bool closed = PosixRealCloseOutput(file);
+bool PlatformClose(PlatformFile& file) {
+    const bool closed = PosixRealClose(file);
     if (++Faults.Closes == Faults.FailCloseAt) return false;
     return closed;
 }

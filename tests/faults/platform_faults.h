@@ -9,10 +9,10 @@
 
 struct PlatformFaults {
     // Which call fails, counted from 1 since the last ResetFaults; 0: none.
-    long long FailOpenAt = 0;   // PlatformOpenOutput refuses the file
-    long long FailWriteAt = 0;  // PlatformWriteOutput writes half its bytes, then fails
+    long long FailOpenAt = 0;   // PlatformOpenForWriting refuses the file
+    long long FailWriteAt = 0;  // PlatformWrite writes half its bytes, then fails
     bool DiskFull = false;      // with FailWriteAt: every later write fails too, writing nothing
-    long long FailCloseAt = 0;  // PlatformCloseOutput closes the file and reports a failure
+    long long FailCloseAt = 0;  // PlatformClose closes the file and reports a failure
     long long FailReadAt = 0;   // ReadFileBytes cannot open the file
     // How many calls there were.
     long long Opens = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "builder/build_state.h"
+#include "support/file_listing.h"
 #include "support/temp_project.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "common/output_file.h"
 #include "common/platform.h"
+#include "support/file_listing.h"
 #include "support/temp_project.h"
 
 namespace {

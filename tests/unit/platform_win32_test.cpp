@@ -12,6 +12,7 @@
 #include "builder/build_state.h"
 #include "common/output_file.h"
 #include "common/platform.h"
+#include "support/file_listing.h"
 #include "support/temp_project.h"
 
 namespace {

@@ -1,0 +1,16 @@
+// Test support: whole-folder lookups over the platform's listing and
+// matching, the answers a build's cached lookups must agree with.
+#pragma once
+
+#include <vector>
+
+#include "common/platform.h"
+
+// The names of a folder as ListFolderNames gives them.
+bool ListFolder(const Text& folder, std::vector<Text>& names, FileIdentity* identity = nullptr);
+// All names of the pattern's folder that match its last part, sorted
+// ascending by byte value (a name that is the start of another first).
+std::vector<Text> ListFiles(const Text& pathPattern);
+// The first name that matches, in the order the folder is listed; empty
+// text when none does or there is no folder.
+Text FirstFileMatch(const Text& pathPattern);
