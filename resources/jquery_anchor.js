@@ -10,7 +10,19 @@
  * their page division, so the element is looked for in the page being shown
  * first and in the whole document after that; an id that begins with "top"
  * stands for the top of the page being shown, since the body tag that holds
- * it stays behind. The address bar is left as it is.
+ * it stays behind. The address bar is left as it is. A link whose element
+ * is not in its own page leads nowhere and is hidden: the "Direct download"
+ * button of a page without a download block (a page made of an INCLUDE
+ * body, say). Each page is judged by itself when it is created, so a page
+ * that comes in by Ajax is judged too, whatever the other pages that jQuery
+ * Mobile keeps in the document hold.
+ *
+ * Wide pictures. A picture in a page's content is at most as wide as the
+ * content, its height in proportion, so that a wide inline picture is not
+ * cut off on a phone. Popups are outside the content (the framework moves
+ * them into a container of their own, which it fits to the screen). The
+ * rule weighs less than any other that names a class, so the framework's
+ * sizes for list view icons and thumbnails, and a page's own rules, stay.
  *
  * Animation ends. jQuery Mobile 1.2 waits for the end of a page transition
  * with .one("webkitAnimationEnd animationend", callback), and jQuery 1.8's
@@ -42,6 +54,14 @@
     }
     $(document).data("anchorLinks", true);
 
+    function addStyleRule(rule) {
+        var style = document.createElement("style");
+        style.appendChild(document.createTextNode(rule));
+        (document.getElementsByTagName("head")[0] || document.documentElement).appendChild(style);
+    }
+
+    addStyleRule(":where(.ui-content) img { max-width: 100%; height: auto; }");
+
     function shownPage() {
         var page = $.mobile && $.mobile.activePage;
         if (page && page.length) {
@@ -51,17 +71,37 @@
         return page.length ? page.last() : $(document.body);
     }
 
-    // The element with exactly this id, in the page first. The id is compared
-    // as text, so it needs no escaping for a selector.
-    function findTarget(page, id) {
-        var inPage = page.find("[id]").filter(function () {
+    // The element of the page with exactly this id. The id is compared as
+    // text, so it needs no escaping for a selector.
+    function findInPage(page, id) {
+        return page.find("[id]").filter(function () {
             return this.id === id;
-        });
+        }).first();
+    }
+
+    // The element with exactly this id, in the page first.
+    function findTarget(page, id) {
+        var inPage = findInPage(page, id);
         if (inPage.length) {
-            return inPage.first();
+            return inPage;
         }
         var element = document.getElementById(id);
         return element ? $(element) : $();
+    }
+
+    // The id that an in-page link leads to, or null for any other link.
+    function linkedId(link) {
+        var address = $(link).attr("href") || "";
+        return address.charAt(0) === "#" ? address.substring(1) : null;
+    }
+
+    function hideLinksLeadingNowhere(page) {
+        page.find("a.anchorLink").each(function () {
+            var id = linkedId(this);
+            if (id !== null && id.indexOf("top") !== 0 && !findInPage(page, id).length) {
+                $(this).hide();
+            }
+        });
     }
 
     // The height of the page's header bar when it stays fixed at the top.
@@ -78,13 +118,27 @@
                                            scrollMilliseconds);
     }
 
+    // The framework creates every page, the first one included, after this
+    // file has run; without the framework, the page divisions are judged as
+    // they are once the document is there.
+    $(document).on("pagecreate", function (event) {
+        hideLinksLeadingNowhere($(event.target));
+    });
+    $(function () {
+        if (!$.mobile) {
+            var pages = $("[data-role='page']");
+            (pages.length ? pages : $(document.body)).each(function () {
+                hideLinksLeadingNowhere($(this));
+            });
+        }
+    });
+
     $(document).on("click", "a.anchorLink", function (event) {
-        var address = $(this).attr("href") || "";
-        if (address.charAt(0) !== "#") {
+        var id = linkedId(this);
+        if (id === null) {
             return;
         }
         event.preventDefault();
-        var id = address.substring(1);
         var page = shownPage();
         if (id.indexOf("top") === 0) {
             scrollSmoothlyTo(page.offset().top);

@@ -4,13 +4,18 @@
 //   node site_test.mjs --program PATH [--artifacts FOLDER]
 //
 // Makes the example site with scripts/make_site.sh (a new project from the
-// program's defaults, the example pictures, a build), and a second one in
-// which the first page line carries a count bubble. Serves both on
-// 127.0.0.1 and opens them in the chromium on PATH at 360 x 640. The framework
-// addresses of the pages are answered from local copies (jQuery 1.8.2, and
-// jQuery Mobile 1.4.3 in place of 1.2.0), so the pages are tested byte for
-// byte as built. Screenshots go to the artifacts folder. The HTML checker's
-// findings are printed for information. The last line counts the checks.
+// program's defaults, the example pictures, a build), and a variant of it in
+// which the first page line carries a count bubble and a fourth page has an
+// included body, a picture wider than the screen and no download block.
+// Serves both on 127.0.0.1 and opens them in the chromium on PATH at
+// 360 x 640. The framework addresses of the pages are answered from local
+// copies: the real jQuery Mobile 1.2.0 and jQuery 1.8.2 from the folder that
+// PAGLOOM_JQM_DIR names, or else the npm packages (jQuery 1.8.2, and jQuery
+// Mobile 1.4.3 in place of 1.2.0); the first line says which. The pages are
+// tested byte for byte as built. Screenshots go to the artifacts folder, and
+// phone.png there puts the index, a page and a popup side by side. The HTML
+// checker's findings are printed for information. The last line counts the
+// checks.
 import {HtmlValidate} from 'html-validate';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -19,7 +24,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-import {createChecks, expect, findChromium, frameworkFile, standInPicture, startServer} from './support.mjs';
+import {createChecks, expect, findChromium, frameworkSource, standInPicture, startServer} from './support.mjs';
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
 const kRoot = path.resolve(kHere, '..', '..');
@@ -53,13 +58,31 @@ function makeSite(program, folder) {
     });
 }
 
-// The example site again, with a count bubble on the first page's line.
-function makeBubbleSite(program, folder) {
+// The example site again, with a count bubble on the first page's line and
+// a fourth page, "About": an included body and two inline pictures, one
+// wider than a phone's screen and one narrower, and no download block.
+function makeVariantSite(program, folder) {
     makeSite(program, folder);
     const script = path.join(folder, 'site.build.txt');
-    const text = fs.readFileSync(script, 'latin1');
+    let text = fs.readFileSync(script, 'latin1');
+    for (const [from, to] of [
+             ['PAGENAME:MySoft1\r\n', 'PAGENAME:MySoft1 (new)\r\n'],
+             ['# END OF SCRIPT', 'PAGENAME:About\r\nINCLUDE:about.html\r\nINLINEIMAGE\r\n$&'],
+    ]) {
+        expect(text.includes(from), `the sample script has no "${from.trim()}" line`);
+        text = text.replace(from, to);
+    }
+    fs.writeFileSync(script, text, 'latin1');
     fs.writeFileSync(
-        script, text.replace('PAGENAME:MySoft1\r\n', 'PAGENAME:MySoft1 (new)\r\n'), 'latin1');
+        path.join(folder, 'templates', 'about.html'),
+        '<p>John Smith writes small tools in his spare time.</p>\n');
+    const img = path.join(folder, 'img');
+    for (const [from, to] of [
+             ['site.png', 'About_logo.png'],
+             ['MySoft1_screenshot1.png', 'About_img1.png'],  // 480 px wide
+             ['MySoft2_img1.png', 'About_img2.png'],         // 300 px wide
+    ])
+        fs.copyFileSync(path.join(img, from), path.join(img, to));
     makeSite(program, folder);
 }
 
@@ -81,11 +104,11 @@ function watchPage(page, problems) {
     });
 }
 
-async function answerFrameworkAddresses(context, origin, problems) {
+async function answerFrameworkAddresses(context, origin, framework, problems) {
     await context.route('**/*', async (route) => {
         const address = route.request().url();
         if (address.startsWith(origin + '/')) return route.continue();
-        const file = frameworkFile(address) || standInPicture(address);
+        const file = framework.file(address) || standInPicture(address);
         if (file)
             return route.fulfill({status: 200, contentType: file.contentType, body: file.body});
         problems.push(`unexpected address: ${address}`);
@@ -151,11 +174,18 @@ async function checkIndex(checks, page, origin, artifacts) {
                     divider: list.children('li.ui-li-divider').text(),
                     entries: entries.length,
                     withIcon: entries.filter('.ui-li-has-icon').length,
-                    links: entries.find('a.ui-btn').map((i, a) => a.getAttribute('href')).get(),
+                    links: entries.find('a').map((i, a) => a.getAttribute('href')).get(),
                     iconsLoaded: entries.find('img.ui-li-icon')
                                      .filter((i, img) => img.naturalWidth > 0)
                                      .length,
-                    homeIcon: $('.ui-page-active .ui-header a.ui-icon-home').length,
+                    // The framework shows the 36-pixel page logos at 16.
+                    iconsSmall: entries.find('img.ui-li-icon')
+                                    .filter((i, img) => img.getBoundingClientRect().width <= 16)
+                                    .length,
+                    // 1.4 puts the icon's class on the link, 1.2 on a span in it.
+                    homeIcon: $('.ui-page-active .ui-header')
+                                  .find('a.ui-icon-home, a .ui-icon-home')
+                                  .length,
                     title: document.title.replace(/\s+/g, ' ').trim(),
                     siteIcon: $('.ui-page-active .ui-header h1 img')
                                   .filter((i, img) => img.naturalWidth > 0)
@@ -172,6 +202,7 @@ async function checkIndex(checks, page, origin, artifacts) {
                 index.links.join(' ') === 'page1.html page2.html page3.html',
                 `links: ${index.links}`);
             expect(index.iconsLoaded === 3, `page icons loaded: ${index.iconsLoaded}`);
+            expect(index.iconsSmall === 3, `page icons at list icon size: ${index.iconsSmall}`);
             expect(index.homeIcon === 1, 'the header has no home button icon');
             expect(index.title === 'John Smith Utilities', `title: ${index.title}`);
             expect(index.siteIcon === 'img/site.png', `site icon: ${index.siteIcon}`);
@@ -183,7 +214,7 @@ async function checkIndex(checks, page, origin, artifacts) {
 
 async function checkBubble(checks, page, origin) {
     await checks.step(`a page line's count bubble shows in its index entry`, async () => {
-        await page.goto(`${origin}/bubble/index.html`);
+        await page.goto(`${origin}/variant/index.html`);
         await waitForSettledPage(page, 'index.html');
         const bubble = await page.evaluate(() => {
             const $ = window.jQuery;
@@ -243,13 +274,14 @@ async function popupState(page, target) {
         const container = popup.parent('.ui-popup-container');
         const img = popup.find('img')[0];
         const box = container[0] ? container[0].getBoundingClientRect() : null;
+        const picture = img ? img.getBoundingClientRect() : null;
         return {
             enhanced: popup.hasClass('ui-popup'),
-            open: container.hasClass('ui-popup-active') && $.mobile.popup.active !== undefined,
             closed: !container.hasClass('ui-popup-active') &&
-                container.hasClass('ui-popup-hidden') && !$.mobile.popup.active,
+                container.is('.ui-popup-hidden, .ui-selectmenu-hidden') && !$.mobile.popup.active,
             pictureWidth: img ? img.naturalWidth : 0,
             box: box && {x: box.x, y: box.y, width: box.width, height: box.height},
+            picture: picture && {x: picture.x, width: picture.width},
         };
     }, target);
 }
@@ -261,8 +293,10 @@ async function waitForPopup(page, target, wanted) {
             const container = $('.ui-page-active').find(id).parent('.ui-popup-container');
             const isOpen =
                 container.hasClass('ui-popup-active') && $.mobile.popup.active !== undefined;
+            // A closed popup's container is hidden by ui-popup-hidden (1.4)
+            // or ui-selectmenu-hidden (1.2).
             const isClosed = !container.hasClass('ui-popup-active') &&
-                container.hasClass('ui-popup-hidden') && !$.mobile.popup.active;
+                container.is('.ui-popup-hidden, .ui-selectmenu-hidden') && !$.mobile.popup.active;
             return want === 'open' ? isOpen && !container.hasClass('in') : isClosed;
         },
         [target, wanted],
@@ -306,6 +340,17 @@ async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
                 let state = await popupState(page, target);
                 expect(state.enhanced, 'the popup is not enhanced');
                 expect(state.pictureWidth > 0, `the popup's picture did not load`);
+                const screen = page.viewportSize();
+                expect(
+                    state.box.x >= 0 && state.box.y >= 0 &&
+                        state.box.x + state.box.width <= screen.width &&
+                        state.box.y + state.box.height <= screen.height,
+                    `the popup at ${JSON.stringify(state.box)} leaves the screen`);
+                expect(
+                    state.picture.width > 0 && state.picture.x >= state.box.x - 0.5 &&
+                        state.picture.x + state.picture.width <=
+                            state.box.x + state.box.width + 0.5,
+                    `the popup's picture at ${JSON.stringify(state.picture)} leaves the popup`);
                 if (firstPopupShot.pending) {
                     await page.screenshot({path: path.join(artifacts, 'popup.png')});
                     firstPopupShot.pending = false;
@@ -442,8 +487,102 @@ async function checkWalk(checks, page, artifacts) {
     }
 }
 
+// The pictures in the content of the page shown, where they are and how
+// large, and the inner edges of the content.
+async function contentPictures(page) {
+    return page.evaluate(() => {
+        const $ = window.jQuery;
+        const content = $('.ui-page-active .ui-content')[0];
+        const style = getComputedStyle(content);
+        const box = content.getBoundingClientRect();
+        return {
+            left: box.left + parseFloat(style.paddingLeft),
+            right: box.right - parseFloat(style.paddingRight),
+            screenWidth: window.innerWidth,
+            pageWidth: document.documentElement.scrollWidth,
+            pictures: $('.ui-page-active .ui-content img')
+                          .map((i, img) => {
+                              const shown = img.getBoundingClientRect();
+                              return {
+                                  src: img.getAttribute('src'),
+                                  naturalWidth: img.naturalWidth,
+                                  naturalHeight: img.naturalHeight,
+                                  left: shown.left,
+                                  right: shown.right,
+                                  width: shown.width,
+                                  height: shown.height,
+                              };
+                          })
+                          .get(),
+        };
+    });
+}
+
+// The variant's About page has no download block, so it shows no "Direct
+// download" button, whether it comes in by Ajax or is the first page
+// loaded; the page with a download block reached from it keeps its button
+// working. Its pictures fit the content: the wide one is narrowed to the
+// content's width in proportion, the narrow one keeps its size.
+async function checkPageWithoutDownload(checks, page, origin, artifacts) {
+    const expectButtons = async () => {
+        const active = page.locator('.ui-page-active a.anchorLink');
+        expect(
+            !(await active.filter({hasText: 'Direct download'}).isVisible()),
+            `"Direct download" is shown`);
+        expect(await active.filter({hasText: 'Top'}).isVisible(), `"Top" is not shown`);
+    };
+    await checks.step(`About (by Ajax): no "Direct download" button, "Top" kept`, async () => {
+        await page.goto(`${origin}/variant/index.html`);
+        await waitForSettledPage(page, 'index.html');
+        await page.locator('.ui-page-active li a[href="page4.html"]').tap();
+        await waitForSettledPage(page, 'page4.html');
+        await expectButtons();
+    });
+    await checks.step(`About: its inline pictures fit the content's width`, async () => {
+        const shown = await contentPictures(page);
+        const contentWidth = shown.right - shown.left;
+        // The width each picture is shown at: the content's for the wide one,
+        // its own for the narrow one.
+        const widths = {'img/About_img1.png': contentWidth, 'img/About_img2.png': 300};
+        for (const [src, width] of Object.entries(widths)) {
+            const picture = shown.pictures.find((p) => p.src === src);
+            expect(picture && picture.naturalWidth > 0, `${src} is not shown`);
+            const height = width * picture.naturalHeight / picture.naturalWidth;
+            expect(
+                Math.abs(picture.width - width) <= 0.5 && Math.abs(picture.height - height) <= 1,
+                `${src} is ${picture.width} x ${picture.height}, not ${width} x ${height}`);
+        }
+        const wide = shown.pictures.find((p) => p.src === 'img/About_img1.png');
+        expect(wide.naturalWidth > contentWidth, `the wide picture fits as it is`);
+        for (const picture of shown.pictures) {
+            expect(
+                picture.left >= shown.left - 0.5 && picture.right <= shown.right + 0.5,
+                `${picture.src} spans ${picture.left} to ${picture.right}, the content ${
+                    shown.left} to ${shown.right}`);
+        }
+        expect(
+            shown.pageWidth <= shown.screenWidth,
+            `the page is ${shown.pageWidth} wide on a screen of ${shown.screenWidth}`);
+        await page.screenshot({path: path.join(artifacts, 'about.png')});
+    });
+    let reached = false;
+    await checks.step(`"Prev." on About leads to page3.html`, async () => {
+        await goThroughFooter(page, 'Prev.', 'page3.html');
+        reached = true;
+    });
+    if (reached) await checkInPageLinks(checks, page, 'page3.html (from About)', 'c', artifacts);
+    await checks.step(`About (loaded first): no "Direct download" button, "Top" kept`, async () => {
+        await page.goto(`${origin}/variant/page4.html`);
+        await waitForSettledPage(page, 'page4.html');
+        await expectButtons();
+    });
+}
+
 // The two mends in jquery.anchor.js, each against a stand-in of the jQuery
-// Mobile 1.2.0 code it mends, with the real jQuery 1.8.2.
+// Mobile 1.2.0 code it mends, with the real jQuery 1.8.2. On the real 1.2.0
+// the walk meets both defects as well: every page change leaves a stale
+// handler that its scroll checks would see, and leaving page1 takes the
+// Escape handlers of page2's popups with it.
 async function checkAnimationCompleteMend(checks, page, origin) {
     await checks.step(
         'animationComplete: the callback runs once and both event names are unbound', async () => {
@@ -543,17 +682,44 @@ async function checkEscapeMend(checks, page, origin) {
         });
 }
 
-// The 1.4 framework keeps its own animationComplete (it takes more
-// arguments and has a fallback duration).
-async function checkFrameworkKept(checks, page) {
+// The pages run on the framework that was served. The 1.4 framework keeps
+// its own animationComplete (it takes more arguments and has a fallback
+// duration).
+async function checkFramework(checks, page, framework) {
     await checks.step(
-        `under jQuery Mobile 1.4 the framework's animationComplete is kept`, async () => {
-            const kept = await page.evaluate(() => {
-                const complete = window.jQuery.fn.animationComplete;
-                return complete.length === 3 && typeof complete.defaultDuration === 'number';
+        `the pages run jQuery Mobile ${framework.mobileVersion} and jQuery 1.8.2`, async () => {
+            const found = await page.evaluate(() => {
+                const $ = window.jQuery;
+                const complete = $.fn.animationComplete;
+                return {
+                    jquery: $.fn.jquery,
+                    mobile: $.mobile.version,
+                    kept: complete.length === 3 && typeof complete.defaultDuration === 'number',
+                };
             });
-            expect(kept, 'animationComplete was replaced');
+            expect(
+                found.jquery === '1.8.2' && found.mobile === framework.mobileVersion,
+                `jQuery ${found.jquery}, jQuery Mobile ${found.mobile}`);
+            if (framework.mobileVersion !== '1.2.0')
+                expect(found.kept, `the framework's animationComplete was replaced`);
         });
+}
+
+// The README's picture: the index, a page and a popup side by side, at the
+// screen's size in CSS pixels.
+async function writeSideBySide(browser, artifacts) {
+    const shots = ['index.png', 'page.png', 'popup.png'].map((name) => path.join(artifacts, name));
+    if (!shots.every((file) => fs.existsSync(file))) return;
+    const context = await browser.newContext({viewport: {width: 1142, height: 662}});
+    const page = await context.newPage();
+    const pictures = shots.map(
+        (file) => `<img src="data:image/png;base64,${fs.readFileSync(file).toString('base64')}">`);
+    await page.setContent(`<style>
+        body { margin: 0; padding: 10px; display: flex; gap: 18px; background: #fff; }
+        img { width: 360px; height: 640px; border: 1px solid #999; border-radius: 8px; }
+        </style>${pictures.join('')}`);
+    await page.screenshot({path: path.join(artifacts, 'phone.png')});
+    await context.close();
 }
 
 async function printHtmlFindings(siteFolder) {
@@ -580,16 +746,22 @@ async function main() {
     if (!executablePath)
         throw new Error('no chromium on PATH (scripts/setup.sh browser installs it)');
     fs.mkdirSync(options.artifacts, {recursive: true});
+    // No screenshot of an earlier run is taken for one of this run.
+    for (const name of fs.readdirSync(options.artifacts))
+        if (name.endsWith('.png')) fs.rmSync(path.join(options.artifacts, name));
+
+    const framework = frameworkSource();
+    console.log(`framework: ${framework.description}`);
 
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pagloom-browser-'));
     const example = path.join(work, 'example');
-    const bubble = path.join(work, 'bubble');
+    const variant = path.join(work, 'variant');
     makeSite(options.program, example);
-    makeBubbleSite(options.program, bubble);
+    makeVariantSite(options.program, variant);
 
     const server = await startServer({
         '/example/': example,
-        '/bubble/': bubble,
+        '/variant/': variant,
         '/stand-ins/': path.join(kHere, 'stand_ins'),
     });
     const origin = `http://127.0.0.1:${server.address().port}`;
@@ -612,20 +784,23 @@ async function main() {
             isMobile: true,
             hasTouch: true,
         });
-        await answerFrameworkAddresses(context, origin, problems);
+        await answerFrameworkAddresses(context, origin, framework, problems);
         const page = await context.newPage();
+        page.setDefaultTimeout(kWait);
         watchPage(page, problems);
 
         await checkIndex(checks, page, origin, options.artifacts);
-        await checkFrameworkKept(checks, page);
+        await checkFramework(checks, page, framework);
         await checkAjaxEntry(checks, page, options.artifacts);
         await checkWalk(checks, page, options.artifacts);
         await checkBubble(checks, page, origin);
+        await checkPageWithoutDownload(checks, page, origin, options.artifacts);
         await checkAnimationCompleteMend(checks, page, origin);
         await checkEscapeMend(checks, page, origin);
         await checks.step('no JavaScript exception and no failed request', async () => {
             expect(problems.length === 0, problems.join('\n'));
         });
+        await writeSideBySide(browser, options.artifacts);
     } finally {
         await browser.close();
         server.close();

@@ -1,6 +1,7 @@
 // tests/browser/support.mjs -- what the browser test needs around the
 // browser: the local web server, the framework files answered from local
-// copies, finding Chromium, and the list of checks with their results.
+// copies (the real jQuery Mobile 1.2.0 or an npm stand-in), finding
+// Chromium, and the list of checks with their results.
 import fs from 'node:fs';
 import http from 'node:http';
 import {createRequire} from 'node:module';
@@ -22,6 +23,23 @@ const kContentTypes = {
 // stylesheet or the download template take from other hosts.
 const kBlankGif = Buffer.from('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7', 'base64');
 
+// Reads a file below folder, or gives null for a name that is not a file
+// there.
+function fileBelow(folder, name) {
+    const root = path.resolve(folder);
+    const file = path.resolve(root, name);
+    if (!file.startsWith(root + path.sep)) return null;
+    try {
+        if (!fs.statSync(file).isFile()) return null;
+    } catch {
+        return null;
+    }
+    return {
+        body: fs.readFileSync(file),
+        contentType: kContentTypes[path.extname(file).toLowerCase()] || 'application/octet-stream',
+    };
+}
+
 // Serves the files below each mount point (URL prefix -> folder) on
 // 127.0.0.1 at a free port. Only files are served: a folder, a missing file
 // or a name that leaves its folder is a 404, so a page that points at a
@@ -32,19 +50,11 @@ export function startServer(mounts) {
         const pathname = decodeURIComponent(url.pathname);
         for (const [prefix, folder] of Object.entries(mounts)) {
             if (!pathname.startsWith(prefix)) continue;
-            const file = path.resolve(folder, '.' + pathname.slice(prefix.length - 1));
-            if (!file.startsWith(path.resolve(folder) + path.sep)) break;
-            let stat = null;
-            try {
-                stat = fs.statSync(file);
-            } catch {
-                break;
-            }
-            if (!stat.isFile()) break;
-            const type =
-                kContentTypes[path.extname(file).toLowerCase()] || 'application/octet-stream';
-            response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-store'});
-            response.end(fs.readFileSync(file));
+            const file = fileBelow(folder, '.' + pathname.slice(prefix.length - 1));
+            if (!file) break;
+            response.writeHead(
+                200, {'Content-Type': file.contentType, 'Cache-Control': 'no-store'});
+            response.end(file.body);
             return;
         }
         response.writeHead(404, {'Content-Type': 'text/plain'});
@@ -56,29 +66,59 @@ export function startServer(mounts) {
     });
 }
 
-// The framework files that the pages name, answered from the npm packages:
-// jQuery 1.8.2 as the pages ask, and jQuery Mobile 1.4.3 in place of 1.2.0,
-// which no registry has. Gives the body and type for an address, or null.
-export function frameworkFile(address) {
+const kJqueryAddress = 'https://code.jquery.com/jquery-1.8.2.min.js';
+const kMobileFolderAddress = 'https://code.jquery.com/mobile/1.2.0/';
+
+// Where the framework files that the pages name are answered from. With
+// PAGLOOM_JQM_DIR set, from that folder, which holds the files of
+// https://code.jquery.com/mobile/1.2.0/ (the stylesheet's pictures in
+// images/ included) and jquery-1.8.2.min.js byte for byte: what a visitor
+// gets. Otherwise from the npm packages: jQuery 1.8.2 as the pages ask,
+// and jQuery Mobile 1.4.3 in place of 1.2.0, which no registry has.
+// file(address) gives the body and type for an address, or null.
+export function frameworkSource(folder = process.env.PAGLOOM_JQM_DIR) {
+    if (folder) {
+        const root = path.resolve(folder);
+        if (!fileBelow(root, 'jquery.mobile-1.2.0.min.js') ||
+            !fileBelow(root, 'jquery-1.8.2.min.js'))
+            throw new Error(
+                `PAGLOOM_JQM_DIR=${folder} holds no jQuery Mobile 1.2.0 and jQuery 1.8.2`);
+        return {
+            description: `jQuery Mobile 1.2.0 and jQuery 1.8.2 from ${root} (PAGLOOM_JQM_DIR)`,
+            mobileVersion: '1.2.0',
+            file(address) {
+                if (address === kJqueryAddress) return fileBelow(root, 'jquery-1.8.2.min.js');
+                if (!address.startsWith(kMobileFolderAddress)) return null;
+                const name =
+                    new URL(address).pathname.slice(new URL(kMobileFolderAddress).pathname.length);
+                return fileBelow(root, decodeURIComponent(name));
+            },
+        };
+    }
     const jquery = path.dirname(require.resolve('jquery/package.json'));
     const mobile = path.dirname(require.resolve('jquery-mobile-dist/package.json'));
     const files = {
-        'https://code.jquery.com/jquery-1.8.2.min.js': path.join(jquery, 'tmp', 'jquery.js'),
-        'https://code.jquery.com/mobile/1.2.0/jquery.mobile-1.2.0.min.js':
+        [kJqueryAddress]: path.join(jquery, 'tmp', 'jquery.js'),
+        [kMobileFolderAddress + 'jquery.mobile-1.2.0.min.js']:
             path.join(mobile, 'jquery.mobile-1.4.3.min.js'),
-        'https://code.jquery.com/mobile/1.2.0/jquery.mobile-1.2.0.min.css':
+        [kMobileFolderAddress + 'jquery.mobile-1.2.0.min.css']:
             path.join(mobile, 'jquery.mobile-1.4.3.min.css'),
     };
-    const file = files[address];
-    if (file) {
-        return {body: fs.readFileSync(file), contentType: kContentTypes[path.extname(file)]};
-    }
-    // The package leaves out the stylesheet's pictures; the loading spinner
-    // is the only one that Chromium, which shows the SVG icons, can ask for.
-    if (address === 'https://code.jquery.com/mobile/1.2.0/images/ajax-loader.gif') {
-        return {body: kBlankGif, contentType: 'image/gif'};
-    }
-    return null;
+    return {
+        description: 'jQuery Mobile 1.4.3 in place of 1.2.0 and jQuery 1.8.2, from npm ' +
+            '(PAGLOOM_JQM_DIR names a folder with the real 1.2.0)',
+        mobileVersion: '1.4.3',
+        file(address) {
+            const file = files[address];
+            if (file) return fileBelow(path.dirname(file), path.basename(file));
+            // The package leaves out the stylesheet's pictures; the loading
+            // spinner is the only one that Chromium, which shows the SVG
+            // icons, can ask for.
+            if (address === kMobileFolderAddress + 'images/ajax-loader.gif')
+                return {body: kBlankGif, contentType: 'image/gif'};
+            return null;
+        },
+    };
 }
 
 // The donation paragraph's tracking pixel on the payment service's host.
