@@ -7,16 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "builder/builder.h"
 #include "builder/file_cache.h"
 #include "common/output_file.h"
 #include "common/platform.h"
 #include "common/problems.h"
 #include "common/text.h"
-
-// The site script to build; set from the command line or the open dialog.
-extern Text ScriptPath;
-// The site's name from the last "WEBSITE:" line built; kept between builds.
-extern Text SiteName;
 
 // One keyword of a template and the value that replaces it for a page.
 struct TemplateKeyword {
@@ -141,9 +137,9 @@ void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text, uint
                          std::span<const TemplateKeyword> keywords, OutputFile& out);
 
 // builder/build_site.cpp
-bool BuildScript(const Text& scriptPath, Text& message);
+// BuildScript, keeping the finished build's state: the page registry and
+// every problem, also those that the message leaves out.
 bool BuildScript(const Text& scriptPath, Text& message, BuildState& finished);
-bool BuildSite(WindowHandle owner);
 Text PageLetter(int pageIndex);
 
 // The block writers.

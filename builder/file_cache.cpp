@@ -24,8 +24,6 @@
 #include <bit>
 #include <cstring>
 
-#include "builder/build_state.h"
-
 namespace {
 
 // The cache keeps at most this many files, and this many bytes of them; a

@@ -6,8 +6,8 @@
 
 #include "common/command_dialogs.h"
 #include "common/problems.h"
-#include "shell/embedded_resources.h"
-#include "shell/shell.h"
+#include "common/resources.h"
+#include "scaffold/new_project.h"
 
 namespace {
 
@@ -123,8 +123,6 @@ void WriteFromResourceWhenAbsent(const Text& path, const char* resource, Problem
 
 }  // namespace
 
-// False when something could not be created or written. The path of the
-// script written, when asked for, is empty unless the script was written.
 bool NewProject(WindowHandle owner, Text* createdScript) {
     if (createdScript != nullptr) createdScript->clear();
     const Text chosen = Trim(SaveFileDialog(

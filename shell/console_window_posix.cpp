@@ -6,7 +6,8 @@
 
 #include <iostream>
 
-#include "builder/build_state.h"
+#include "builder/builder.h"
+#include "scaffold/new_project.h"
 #include "shell/shell.h"
 
 namespace {

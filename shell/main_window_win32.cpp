@@ -10,7 +10,8 @@
 
 #include <vector>
 
-#include "builder/build_state.h"
+#include "builder/builder.h"
+#include "scaffold/new_project.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // shell/program_entry.cpp -- what the program does with its command line:
 // remember an existing script, or refuse a name that does not exist.
-#include "builder/build_state.h"
+#include "builder/builder.h"
 #include "shell/shell.h"
 
 bool CommandReportedProblems = false;

@@ -28,10 +28,9 @@ Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style);
 // Builds and runs the main window until it is closed; gives its end value.
 int ShowMainWindow(WindowHandle owner);
 
-// The three commands. Each gives false when it reported problems. The new
-// project's script, when asked for, is the path of the script it wrote.
+// The help and build commands (the new-project command is
+// scaffold/new_project.h). Each gives false when it reported problems.
 bool OpenHelpDocument(WindowHandle owner);
-bool NewProject(WindowHandle owner, Text* createdScript = nullptr);
 bool RunBuildCommand(WindowHandle owner);
 
 // Set when a command of this run reported problems.

@@ -2,10 +2,11 @@
 # tests/faults/platform_faults.cpp, which compiles the POSIX layer underneath
 # and fails the N-th call of a chosen operation. For test programs only.
 if(NOT TARGET pagloom_core_faults)
-  get_target_property(pagloomCoreSources pagloom_core SOURCES)
+  get_target_property(pagloomCommonSources pagloom_common SOURCES)
+  get_target_property(pagloomBuilderSources pagloom_builder SOURCES)
   set(pagloomFaultSources "")
-  foreach(source IN LISTS pagloomCoreSources)
-    if(source MATCHES "^(common|builder)/" AND NOT source MATCHES "platform_posix\\.cpp$")
+  foreach(source IN LISTS pagloomCommonSources pagloomBuilderSources)
+    if(source MATCHES "^(common|builder)/" AND NOT source MATCHES "(platform_posix|resources)\\.cpp$")
       list(APPEND pagloomFaultSources ${PROJECT_SOURCE_DIR}/${source})
     endif()
   endforeach()

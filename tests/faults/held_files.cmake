@@ -10,6 +10,6 @@ add_executable(pagloom_held_files_tests
 target_include_directories(pagloom_held_files_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(pagloom_held_files_tests PRIVATE
   PAGLOOM_HOLD_FILE_EXE="${PAGLOOM_SOURCE_DRIVE}$<TARGET_FILE:pagloom_hold_file>")
-target_link_libraries(pagloom_held_files_tests PRIVATE pagloom_core GTest::gtest GTest::gtest_main)
+target_link_libraries(pagloom_held_files_tests PRIVATE pagloom_builder GTest::gtest GTest::gtest_main)
 add_dependencies(pagloom_held_files_tests pagloom_hold_file)
 gtest_discover_tests(pagloom_held_files_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -3,7 +3,7 @@
 add_executable(build_fuzzer_replay
   ${CMAKE_CURRENT_LIST_DIR}/build_fuzzer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
-target_link_libraries(build_fuzzer_replay PRIVATE pagloom_core)
+target_link_libraries(build_fuzzer_replay PRIVATE pagloom_builder)
 add_test(NAME BuildFuzzer.ReplaysCorpusAndRegressions
          COMMAND build_fuzzer_replay ${CMAKE_CURRENT_LIST_DIR}/corpus
                  ${CMAKE_CURRENT_LIST_DIR}/regressions)

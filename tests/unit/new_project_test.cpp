@@ -6,9 +6,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "builder/build_state.h"
-#include "shell/embedded_resources.h"
-#include "shell/shell.h"
+#include "builder/builder.h"
+#include "common/resources.h"
+#include "scaffold/new_project.h"
 #include "support/temp_project.h"
 
 using namespace std::string_literals;

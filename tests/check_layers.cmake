@@ -1,0 +1,41 @@
+# The layers' rules, checked on the product's sources (cmake -P, run as a
+# test with -DSOURCE_DIR=...):
+# - a system header (an angle-bracket include with "." or "/" in its name:
+#   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
+#   implementations and the shell's entry and window files;
+# - includes point down the layers, common <- builder <- scaffold <- shell,
+#   and above the builder only its public header builder/builder.h is
+#   included.
+set(failures "")
+set(allowed_system "^(common/platform_[a-z0-9]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9]+\\.cpp)$")
+set(may_include_common "common")
+set(may_include_builder "common|builder")
+set(may_include_scaffold "common|builder|scaffold")
+set(may_include_shell "common|builder|scaffold|shell")
+foreach(layer IN ITEMS common builder scaffold shell)
+  file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "<([^>]+)>")
+        set(header ${CMAKE_MATCH_1})
+        if(header MATCHES "[./]" AND NOT source MATCHES "${allowed_system}")
+          string(APPEND failures "${source}: system header <${header}>\n")
+        endif()
+      elseif(line MATCHES "\"([a-z]+)/([^\"]+)\"")
+        set(target_layer ${CMAKE_MATCH_1})
+        set(header "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+        if(NOT target_layer MATCHES "^(${may_include_${layer}})$")
+          string(APPEND failures "${source}: includes ${header} of a layer above it\n")
+        elseif(target_layer STREQUAL "builder" AND NOT layer STREQUAL "builder"
+               AND NOT header STREQUAL "builder/builder.h")
+          string(APPEND failures "${source}: includes the builder's own ${header}\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "Layer rules broken:\n${failures}")
+endif()
+message(STATUS "Layer rules hold")
