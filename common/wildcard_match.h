@@ -40,8 +40,8 @@ bool WildcardMatch(std::basic_string_view<Char> name, std::basic_string_view<Cha
 // As a file name pattern: a final ".*" also matches a name that the pattern
 // without it matches (a name without extension).
 template <typename Char, typename Fold>
-bool MatchesFileNamePattern(std::basic_string_view<Char> name,
-                            std::basic_string_view<Char> pattern, Fold fold) {
+bool MatchesFileNamePattern(std::basic_string_view<Char> name, std::basic_string_view<Char> pattern,
+                            Fold fold) {
     if (WildcardMatch(name, pattern, fold)) return true;
     const size_t size = pattern.size();
     if (size >= 2 && pattern[size - 2] == Char('.') && pattern[size - 1] == Char('*')) {

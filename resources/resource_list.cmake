@@ -25,18 +25,12 @@ foreach(entry IN LISTS PAGLOOM_RESOURCES)
 endforeach()
 
 function(pagloom_embed_resources target output)
-  set(inputs "")
-  foreach(entry IN LISTS PAGLOOM_RESOURCES)
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 2 file)
-    list(APPEND inputs ${PAGLOOM_RESOURCE_DIR}/${file})
-  endforeach()
   string(REPLACE ";" "," joined "${PAGLOOM_RESOURCES}")
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DRESOURCE_DIR=${PAGLOOM_RESOURCE_DIR}
             "-DRESOURCES=${joined}" -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
-    DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
+    DEPENDS ${PAGLOOM_RESOURCE_FILES} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
             ${PAGLOOM_RESOURCE_DIR}/resource_list.cmake
     COMMENT "Embedding resources"
     VERBATIM)

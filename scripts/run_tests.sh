@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh native fuzz browser mingw wine
+scripts/setup.sh native format fuzz browser mingw wine
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
 #   scripts/setup.sh native      compiler, CMake, GoogleTest
+#   scripts/setup.sh format      clang-format, for the test of the sources' layout
 #   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
 #   scripts/setup.sh browser     Chromium, Node.js and npm for the browser test
 #   scripts/setup.sh mingw       the mingw-w64 cross compiler and GoogleTest's sources
@@ -10,6 +11,7 @@ set -euo pipefail
 packages_for() {
     case "$1" in
         native) echo "g++ cmake make libgtest-dev" ;;
+        format) echo "clang-format" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
         browser) echo "chromium nodejs npm" ;;
         mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make" ;;
