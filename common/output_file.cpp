@@ -23,9 +23,33 @@ void SetRoom(OutputFile& file) {
     file.PendingRoom = TakesBytes(file) && limit > file.PendingUsed ? limit - file.PendingUsed : 0;
 }
 
+// True when the file already holds these bytes where they go; read in
+// pieces of at most the flush size, so that a huge page needs no second
+// copy of itself.
+bool HoldsAlready(OutputFile& file, const char* bytes, size_t count) {
+    const long long end = file.Written + static_cast<long long>(count);
+    if (end > file.File.LengthAtOpen) return false;
+    if (file.Existing.size() < std::min(count, kFlushSize)) {
+        file.Existing.resize(std::min(count, kFlushSize));
+    }
+    for (size_t done = 0; done < count;) {
+        const size_t piece = std::min(count - done, kFlushSize);
+        const long long at = file.Written + static_cast<long long>(done);
+        if (!PlatformReadAt(file.File, at, file.Existing.data(), piece)) return false;
+        if (std::memcmp(file.Existing.data(), bytes + done, piece) != 0) return false;
+        done += piece;
+    }
+    return true;
+}
+
 void HandOver(OutputFile& file, const char* bytes, size_t count) {
     if (count == 0 || file.Failed) return;
-    if (PlatformWrite(file.File, bytes, count)) {
+    if (file.SameSoFar && HoldsAlready(file, bytes, count)) {
+        file.Written += static_cast<long long>(count);
+        return;
+    }
+    file.SameSoFar = false;
+    if (PlatformWriteAt(file.File, file.Written, bytes, count)) {
         file.Written += static_cast<long long>(count);
     } else {
         file.Failed = true;
@@ -58,13 +82,18 @@ bool OpenOutputFile(const Text& path, OutputFile& file) {
     if (file.CountsOpen) CloseOutputFile(file);
     Text pending = std::move(file.Pending);
     Text kept = std::move(file.Path);
+    Text existing = std::move(file.Existing);
     file = OutputFile();
     file.Pending = std::move(pending);
     file.Path = std::move(kept);
+    file.Existing = std::move(existing);
     file.Path.assign(path);
     file.CountsOpen = true;
     const bool opened = PlatformOpenForWriting(path, file.File);
     if (!opened) file.Failed = true;
+    // Only a regular file that holds bytes can hold those of this build.
+    file.SameSoFar =
+        opened && file.File.Regular && file.File.Readable && file.File.LengthAtOpen > 0;
     SetRoom(file);
     return opened;
 }

@@ -22,10 +22,17 @@ struct OutputFile {
     size_t PendingUsed = 0;
     size_t PendingRoom = 0;
     long long Written = 0;  // handed to the platform so far
+    // True while every byte handed over equals the file's own byte at that
+    // place: those bytes are not written, so that a file built again with
+    // the same bytes keeps its modification time. Existing is the room the
+    // file's bytes are read into for the comparison.
+    bool SameSoFar = false;
+    Text Existing;
 };
 
 // Opens an output file (created when missing, unshared; its old bytes are
-// replaced by those written). The file counts as open afterwards even when
+// replaced by those written, and a file that already holds exactly those
+// bytes is not written at all). The file counts as open afterwards even when
 // the platform refused it; false then.
 bool OpenOutputFile(const Text& path, OutputFile& file);
 // Writes bytes that do not fit in the gathering room, or that a file not

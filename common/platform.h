@@ -37,15 +37,19 @@ struct PlatformFile {
     FileIdentity Identity;
     long long LengthAtOpen = 0;  // what the file held; unknown counts as longer than anything
     bool Regular = false;        // a regular file, not a device or a pipe
+    bool Readable = false;       // opened for reading too, so its bytes can be compared
 };
 
-// Opens for writing only, from its start, unshared, created when missing and
-// not cut: a refused second open of a held file leaves it as it is. False
-// when the platform refused it (a held file, a folder, a name with "*" or
-// "?").
+// Opens for writing (and reading where the file allows it), unshared,
+// created when missing and not cut: a refused second open of a held file
+// leaves it as it is. False when the platform refused it (a held file, a
+// folder, a name with "*" or "?").
 bool PlatformOpenForWriting(const Text& path, PlatformFile& file);
-// Writes all the bytes at the file's position; false when any failed.
-bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count);
+// Writes all the bytes at the offset; false when any failed.
+bool PlatformWriteAt(PlatformFile& file, long long offset, const char* bytes, size_t count);
+// Reads exactly count bytes from the offset of a readable file; false when
+// fewer are there or the read failed.
+bool PlatformReadAt(PlatformFile& file, long long offset, char* bytes, size_t count);
 // Sets the file's length: what lies beyond it is cut off.
 bool PlatformSetLength(PlatformFile& file, long long length);
 // Closes the file; its handle is -1 afterwards.

@@ -231,7 +231,10 @@ Text PosixAskForPath(const FileDialogRequest& request) {
 bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
     const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
-    const int fd = open(osPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    constexpr int kFlags = O_CREAT | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(osPath.c_str(), O_RDWR | kFlags, 0666);
+    file.Readable = fd >= 0;
+    if (fd < 0) fd = open(osPath.c_str(), O_WRONLY | kFlags, 0666);
     if (fd < 0) return false;
     struct stat info;
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || PosixIsHeldOpen(info)) {
@@ -248,16 +251,35 @@ bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
     return true;
 }
 
-// Writes all the bytes, going on after a short write or an interruption.
-bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
+// Writes all the bytes at the offset (at the file's position where a device
+// or pipe has none), going on after a short write or an interruption.
+bool PlatformWriteAt(PlatformFile& file, long long offset, const char* bytes, size_t count) {
     if (file.Handle < 0) return false;
     const int fd = static_cast<int>(file.Handle);
     size_t done = 0;
     while (done < count) {
-        const ssize_t put = write(fd, bytes + done, count - done);
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t put = file.Regular ? pwrite(fd, bytes + done, count - done, at)
+                                         : write(fd, bytes + done, count - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Reads exactly count bytes from the offset, going on after a short read or
+// an interruption.
+bool PlatformReadAt(PlatformFile& file, long long offset, char* bytes, size_t count) {
+    if (file.Handle < 0 || !file.Readable) return false;
+    const int fd = static_cast<int>(file.Handle);
+    size_t done = 0;
+    while (done < count) {
+        const off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        const ssize_t got = pread(fd, bytes + done, count - done, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
     }
     return true;
 }

@@ -98,11 +98,15 @@ bool WinWriteAll(HANDLE handle, const char* bytes, size_t count) {
     return true;
 }
 
-// Cuts the file at the position.
-bool WinCutAt(HANDLE handle, long long position) {
+bool WinSeek(HANDLE handle, long long position) {
     LARGE_INTEGER at;
     at.QuadPart = position;
-    return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+    return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) != 0;
+}
+
+// Cuts the file at the position.
+bool WinCutAt(HANDLE handle, long long position) {
+    return WinSeek(handle, position) && SetEndOfFile(handle);
 }
 
 // An entry that a pattern may give: not a folder, not hidden, not a system
@@ -214,8 +218,13 @@ Text TextFromWide(const std::wstring& wide) {
 bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
     const std::wstring widePath = WinWideFromText(path);
     if (widePath.empty()) return false;
-    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.Readable = handle != INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) {
+        handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (handle == INVALID_HANDLE_VALUE) return false;
     file.Regular = GetFileType(handle) == FILE_TYPE_DISK;
     LARGE_INTEGER size;
@@ -225,10 +234,27 @@ bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
     return true;
 }
 
-// Writes all the bytes, in pieces of at most 1 GiB.
-bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
+// Writes all the bytes at the offset (where a device or pipe has no
+// position, at its end), in pieces of at most 1 GiB.
+bool PlatformWriteAt(PlatformFile& file, long long offset, const char* bytes, size_t count) {
     if (file.Handle == -1) return false;
+    if (file.Regular && !WinSeek(WinHandleOf(file), offset)) return false;
     return WinWriteAll(WinHandleOf(file), bytes, count);
+}
+
+// Reads exactly count bytes from the offset.
+bool PlatformReadAt(PlatformFile& file, long long offset, char* bytes, size_t count) {
+    if (file.Handle == -1 || !file.Readable) return false;
+    HANDLE handle = WinHandleOf(file);
+    if (!WinSeek(handle, offset)) return false;
+    size_t done = 0;
+    while (done < count) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(count - done, kLargestWrite));
+        DWORD got = 0;
+        if (!ReadFile(handle, bytes + done, piece, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return true;
 }
 
 // SetFilePointerEx and SetEndOfFile: what lies beyond the length is cut off.

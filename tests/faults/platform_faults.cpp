@@ -5,12 +5,12 @@
 #include "tests/faults/platform_faults.h"
 
 #define PlatformOpenForWriting PosixRealOpenForWriting
-#define PlatformWrite PosixRealWrite
+#define PlatformWriteAt PosixRealWriteAt
 #define PlatformClose PosixRealClose
 #define ReadFileBytes PosixRealReadFileBytes
 #include "common/platform_posix.cpp"
 #undef PlatformOpenForWriting
-#undef PlatformWrite
+#undef PlatformWriteAt
 #undef PlatformClose
 #undef ReadFileBytes
 
@@ -27,16 +27,16 @@ bool PlatformOpenForWriting(const Text& path, PlatformFile& file) {
 
 // A full disk takes what fits of one write and refuses the rest; after
 // that, nothing fits.
-bool PlatformWrite(PlatformFile& file, const char* bytes, size_t count) {
+bool PlatformWriteAt(PlatformFile& file, long long offset, const char* bytes, size_t count) {
     ++Faults.Writes;
     if (Faults.FailWriteAt != 0 && Faults.Writes == Faults.FailWriteAt) {
-        PosixRealWrite(file, bytes, count / 2);
+        PosixRealWriteAt(file, offset, bytes, count / 2);
         return false;
     }
     if (Faults.DiskFull && Faults.FailWriteAt != 0 && Faults.Writes > Faults.FailWriteAt) {
         return false;
     }
-    return PosixRealWrite(file, bytes, count);
+    return PosixRealWriteAt(file, offset, bytes, count);
 }
 
 bool PlatformClose(PlatformFile& file) {

@@ -10,7 +10,7 @@
 struct PlatformFaults {
     // Which call fails, counted from 1 since the last ResetFaults; 0: none.
     long long FailOpenAt = 0;   // PlatformOpenForWriting refuses the file
-    long long FailWriteAt = 0;  // PlatformWrite writes half its bytes, then fails
+    long long FailWriteAt = 0;  // PlatformWriteAt writes half its bytes, then fails
     bool DiskFull = false;      // with FailWriteAt: every later write fails too, writing nothing
     long long FailCloseAt = 0;  // PlatformClose closes the file and reports a failure
     long long FailReadAt = 0;   // ReadFileBytes cannot open the file
