@@ -22,54 +22,76 @@
 
 inline constexpr double kPi = 3.14159265358979323846;
 
-inline double deg(double d) { return d * kPi / 180.0; }
+inline double Radians(double degrees) {
+    return degrees * kPi / 180.0;
+}
 
 // ---------------------------------------------------------------------------
 // Geometry
 // ---------------------------------------------------------------------------
 
-struct P {
-    double x, y;
+struct Point {
+    double X, Y;
 };
 
-inline P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
-inline P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-inline P operator*(P a, double s) { return {a.x * s, a.y * s}; }
-inline double dot(P a, P b) { return a.x * b.x + a.y * b.y; }
-inline double len(P a) { return std::sqrt(dot(a, a)); }
-inline P norm(P a) { return a * (1.0 / len(a)); }
-inline P perp(P a) { return {-a.y, a.x}; }
-inline P lerp(P a, P b, double t) { return a + (b - a) * t; }
+inline Point operator+(Point a, Point b) {
+    return {a.X + b.X, a.Y + b.Y};
+}
+inline Point operator-(Point a, Point b) {
+    return {a.X - b.X, a.Y - b.Y};
+}
+inline Point operator*(Point a, double s) {
+    return {a.X * s, a.Y * s};
+}
+inline double Dot(Point a, Point b) {
+    return a.X * b.X + a.Y * b.Y;
+}
+inline double Length(Point a) {
+    return std::sqrt(Dot(a, a));
+}
+inline Point Normalized(Point a) {
+    return a * (1.0 / Length(a));
+}
+inline Point Perpendicular(Point a) {
+    return {-a.Y, a.X};
+}
+inline Point Lerp(Point a, Point b, double t) {
+    return a + (b - a) * t;
+}
 
 struct Box {
-    double x0, y0, x1, y1;
+    double X0, Y0, X1, Y1;
 };
 
-inline Box boxUnion(Box a, Box b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+inline Box BoxUnion(Box a, Box b) {
+    return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
 }
-inline Box boxMeet(Box a, Box b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+inline Box BoxIntersection(Box a, Box b) {
+    return {std::max(a.X0, b.X0), std::max(a.Y0, b.Y0), std::min(a.X1, b.X1), std::min(a.Y1, b.Y1)};
 }
-inline Box boxOf(const std::vector<P>& pts, double pad = 0) {
+inline Box BoxAround(const std::vector<Point>& pts, double pad = 0) {
     Box b{1e9, 1e9, -1e9, -1e9};
-    for (P p : pts) b = boxUnion(b, {p.x, p.y, p.x, p.y});
-    return {b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad};
+    for (Point p : pts)
+        b = BoxUnion(b, {p.X, p.Y, p.X, p.Y});
+    return {b.X0 - pad, b.Y0 - pad, b.X1 + pad, b.Y1 + pad};
 }
-inline Box grow(Box b, double pad) { return {b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad}; }
+inline Box Grown(Box b, double pad) {
+    return {b.X0 - pad, b.Y0 - pad, b.X1 + pad, b.Y1 + pad};
+}
 
 // A shape is an inside test on a point in pixel coordinates (y grows down,
 // pixel (i, j) covers [i, i+1) x [j, j+1)) plus a box that holds it.
 struct Shape {
-    std::function<bool(double, double)> in;
-    Box box;
+    std::function<bool(double, double)> Contains;
+    Box Bounds;
 };
 
-inline bool inside(const Shape& s, double x, double y) {
-    return x >= s.box.x0 && x <= s.box.x1 && y >= s.box.y0 && y <= s.box.y1 && s.in(x, y);
+inline bool Inside(const Shape& s, double x, double y) {
+    return x >= s.Bounds.X0 && x <= s.Bounds.X1 && y >= s.Bounds.Y0 && y <= s.Bounds.Y1 &&
+           s.Contains(x, y);
 }
 
-inline Shape circle(double cx, double cy, double r) {
+inline Shape Circle(double cx, double cy, double r) {
     return {[=](double x, double y) {
                 double dx = x - cx, dy = y - cy;
                 return dx * dx + dy * dy <= r * r;
@@ -77,7 +99,7 @@ inline Shape circle(double cx, double cy, double r) {
             {cx - r, cy - r, cx + r, cy + r}};
 }
 
-inline Shape ellipse(double cx, double cy, double rx, double ry) {
+inline Shape Ellipse(double cx, double cy, double rx, double ry) {
     return {[=](double x, double y) {
                 double dx = (x - cx) / rx, dy = (y - cy) / ry;
                 return dx * dx + dy * dy <= 1.0;
@@ -85,7 +107,7 @@ inline Shape ellipse(double cx, double cy, double rx, double ry) {
             {cx - rx, cy - ry, cx + rx, cy + ry}};
 }
 
-inline Shape rrect(double x0, double y0, double x1, double y1, double r) {
+inline Shape RoundedRect(double x0, double y0, double x1, double y1, double r) {
     return {[=](double x, double y) {
                 double qx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
                 double qy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
@@ -94,22 +116,24 @@ inline Shape rrect(double x0, double y0, double x1, double y1, double r) {
             {x0, y0, x1, y1}};
 }
 
-inline Shape rect(double x0, double y0, double x1, double y1) {
+inline Shape Rect(double x0, double y0, double x1, double y1) {
     return {[](double, double) { return true; }, {x0, y0, x1, y1}};
 }
 
 // Non-zero winding polygon.
-inline Shape polygon(std::vector<P> pts) {
-    Box b = boxOf(pts);
+inline Shape Polygon(std::vector<Point> pts) {
+    Box b = BoxAround(pts);
     return {[pts = std::move(pts)](double x, double y) {
                 int wind = 0;
                 size_t n = pts.size();
                 for (size_t i = 0; i < n; ++i) {
-                    P a = pts[i], c = pts[(i + 1) % n];
-                    if (a.y <= y) {
-                        if (c.y > y && (c.x - a.x) * (y - a.y) - (x - a.x) * (c.y - a.y) > 0) ++wind;
+                    Point a = pts[i], c = pts[(i + 1) % n];
+                    if (a.Y <= y) {
+                        if (c.Y > y && (c.X - a.X) * (y - a.Y) - (x - a.X) * (c.Y - a.Y) > 0)
+                            ++wind;
                     } else {
-                        if (c.y <= y && (c.x - a.x) * (y - a.y) - (x - a.x) * (c.y - a.y) < 0) --wind;
+                        if (c.Y <= y && (c.X - a.X) * (y - a.Y) - (x - a.X) * (c.Y - a.Y) < 0)
+                            --wind;
                     }
                 }
                 return wind != 0;
@@ -117,63 +141,67 @@ inline Shape polygon(std::vector<P> pts) {
             b};
 }
 
-inline double segDist2(P p, P a, P b) {
-    P ab = b - a, ap = p - a;
-    double l2 = dot(ab, ab);
-    double t = l2 > 0 ? std::clamp(dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
-    P d = ap - ab * t;
-    return dot(d, d);
+inline double SegmentDistanceSquared(Point p, Point a, Point b) {
+    Point ab = b - a, ap = p - a;
+    double l2 = Dot(ab, ab);
+    double t = l2 > 0 ? std::clamp(Dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
+    Point d = ap - ab * t;
+    return Dot(d, d);
 }
 
-inline Shape unite(std::vector<Shape> v) {
+inline Shape Unite(std::vector<Shape> v) {
     Box b{1e9, 1e9, -1e9, -1e9};
-    for (auto& s : v) b = boxUnion(b, s.box);
+    for (auto& s : v)
+        b = BoxUnion(b, s.Bounds);
     return {[v = std::move(v)](double x, double y) {
                 for (auto& s : v)
-                    if (inside(s, x, y)) return true;
+                    if (Inside(s, x, y)) return true;
                 return false;
             },
             b};
 }
-inline Shape unite(Shape a, Shape b) { return unite(std::vector<Shape>{std::move(a), std::move(b)}); }
-inline Shape minus(Shape a, Shape b) {
-    Box box = a.box;
-    return {[=](double x, double y) { return inside(a, x, y) && !inside(b, x, y); }, box};
+inline Shape Unite(Shape a, Shape b) {
+    return Unite(std::vector<Shape>{std::move(a), std::move(b)});
 }
-inline Shape intersect(Shape a, Shape b) {
-    Box box = boxMeet(a.box, b.box);
-    return {[=](double x, double y) { return inside(a, x, y) && inside(b, x, y); }, box};
+inline Shape Minus(Shape a, Shape b) {
+    Box box = a.Bounds;
+    return {[=](double x, double y) { return Inside(a, x, y) && !Inside(b, x, y); }, box};
 }
-inline Shape shifted(Shape a, double dx, double dy) {
-    Box b{a.box.x0 + dx, a.box.y0 + dy, a.box.x1 + dx, a.box.y1 + dy};
-    return {[=](double x, double y) { return inside(a, x - dx, y - dy); }, b};
+inline Shape Intersect(Shape a, Shape b) {
+    Box box = BoxIntersection(a.Bounds, b.Bounds);
+    return {[=](double x, double y) { return Inside(a, x, y) && Inside(b, x, y); }, box};
+}
+inline Shape Shifted(Shape a, double dx, double dy) {
+    Box b{a.Bounds.X0 + dx, a.Bounds.Y0 + dy, a.Bounds.X1 + dx, a.Bounds.Y1 + dy};
+    return {[=](double x, double y) { return Inside(a, x - dx, y - dy); }, b};
 }
 // Rotates a shape about (cx, cy) by the given angle (degrees, clockwise on screen).
-inline Shape rotated(Shape a, double cx, double cy, double angleDeg) {
-    double c = std::cos(deg(angleDeg)), s = std::sin(deg(angleDeg));
-    std::vector<P> corners;
-    for (P q : {P{a.box.x0, a.box.y0}, P{a.box.x1, a.box.y0}, P{a.box.x0, a.box.y1}, P{a.box.x1, a.box.y1}}) {
-        double dx = q.x - cx, dy = q.y - cy;
+inline Shape Rotated(Shape a, double cx, double cy, double angleDeg) {
+    double c = std::cos(Radians(angleDeg)), s = std::sin(Radians(angleDeg));
+    std::vector<Point> corners;
+    for (Point q : {Point{a.Bounds.X0, a.Bounds.Y0}, Point{a.Bounds.X1, a.Bounds.Y0},
+                    Point{a.Bounds.X0, a.Bounds.Y1}, Point{a.Bounds.X1, a.Bounds.Y1}}) {
+        double dx = q.X - cx, dy = q.Y - cy;
         corners.push_back({cx + c * dx - s * dy, cy + s * dx + c * dy});
     }
     return {[=](double x, double y) {
                 double dx = x - cx, dy = y - cy;
-                return inside(a, cx + c * dx + s * dy, cy - s * dx + c * dy);
+                return Inside(a, cx + c * dx + s * dy, cy - s * dx + c * dy);
             },
-            boxOf(corners)};
+            BoxAround(corners)};
 }
 
 // Thick open polyline with round caps and joins; long lines are cut into
 // pieces so that each piece is only tested near its own box.
-inline Shape stroke(std::vector<P> pts, double width) {
+inline Shape Stroke(std::vector<Point> pts, double width) {
     double h = width / 2.0, r2 = h * h;
-    auto piece = [=](std::vector<P> q) {
-        Box b = boxOf(q, h);
+    auto piece = [=](std::vector<Point> q) {
+        Box b = BoxAround(q, h);
         return Shape{[=, q = std::move(q)](double x, double y) {
-                         P p{x, y};
-                         if (q.size() == 1) return dot(p - q[0], p - q[0]) <= r2;
+                         Point p{x, y};
+                         if (q.size() == 1) return Dot(p - q[0], p - q[0]) <= r2;
                          for (size_t i = 0; i + 1 < q.size(); ++i)
-                             if (segDist2(p, q[i], q[i + 1]) <= r2) return true;
+                             if (SegmentDistanceSquared(p, q[i], q[i + 1]) <= r2) return true;
                          return false;
                      },
                      b};
@@ -182,16 +210,17 @@ inline Shape stroke(std::vector<P> pts, double width) {
     std::vector<Shape> parts;
     for (size_t i = 0; i + 1 < pts.size(); i += 8) {
         size_t e = std::min(pts.size(), i + 9);
-        parts.push_back(piece(std::vector<P>(pts.begin() + long(i), pts.begin() + long(e))));
+        parts.push_back(piece(std::vector<Point>(pts.begin() + long(i), pts.begin() + long(e))));
     }
-    return unite(std::move(parts));
+    return Unite(std::move(parts));
 }
 
 // Points on a circular arc, angles in degrees, y down (90 deg points down).
-inline std::vector<P> arcPts(double cx, double cy, double r, double a0, double a1, int steps) {
-    std::vector<P> v;
+inline std::vector<Point> ArcPoints(double cx, double cy, double r, double a0, double a1,
+                                    int steps) {
+    std::vector<Point> v;
     for (int i = 0; i <= steps; ++i) {
-        double a = deg(a0 + (a1 - a0) * i / steps);
+        double a = Radians(a0 + (a1 - a0) * i / steps);
         v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
     }
     return v;
@@ -200,14 +229,14 @@ inline std::vector<P> arcPts(double cx, double cy, double r, double a0, double a
 // Spur gear: teeth between rRoot and rTip, with a round hole. A tooth is a
 // trapezoid: its half widths, as parts of one tooth period, are topHalf at the
 // tip and baseHalf at the root.
-inline Shape gear(double cx, double cy, double rRoot, double rTip, int teeth, double phaseDeg, double rHole,
-                  double topHalf, double baseHalf) {
+inline Shape Gear(double cx, double cy, double rRoot, double rTip, int teeth, double phaseDeg,
+                  double rHole, double topHalf, double baseHalf) {
     return {[=](double x, double y) {
                 double dx = x - cx, dy = y - cy;
                 double r = std::sqrt(dx * dx + dy * dy);
                 if (r > rTip || r < rHole) return false;
                 if (r <= rRoot) return true;
-                double a = std::atan2(dy, dx) - deg(phaseDeg);
+                double a = std::atan2(dy, dx) - Radians(phaseDeg);
                 double u = a * teeth / (2 * kPi);
                 u -= std::floor(u);
                 double d = std::abs(u - 0.5);  // 0 at the middle of a tooth
@@ -227,86 +256,98 @@ inline Shape gear(double cx, double cy, double rRoot, double rTip, int teeth, do
 // Colour and canvas
 // ---------------------------------------------------------------------------
 
-struct C {
-    double r, g, b;  // 0..255
+struct Color {
+    double R, G, B;  // 0..255
 };
 
-inline C rgb(int hex) { return {double((hex >> 16) & 255), double((hex >> 8) & 255), double(hex & 255)}; }
-inline C mix(C a, C b, double t) {
+inline Color Rgb(int hex) {
+    return {double((hex >> 16) & 255), double((hex >> 8) & 255), double(hex & 255)};
+}
+inline Color Mix(Color a, Color b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+    return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
 }
 
-using Paint = std::function<C(double, double)>;
+using Paint = std::function<Color(double, double)>;
 
-inline Paint solid(C c) {
+inline Paint Solid(Color c) {
     return [=](double, double) { return c; };
 }
-inline Paint linear(P p0, C c0, P p1, C c1) {
-    P d = p1 - p0;
-    double l2 = dot(d, d);
-    return [=](double x, double y) { return mix(c0, c1, dot(P{x, y} - p0, d) / l2); };
+inline Paint Linear(Point p0, Color c0, Point p1, Color c1) {
+    Point d = p1 - p0;
+    double l2 = Dot(d, d);
+    return [=](double x, double y) { return Mix(c0, c1, Dot(Point{x, y} - p0, d) / l2); };
 }
 
 // Premultiplied RGBA canvas, values 0..255 for colour, 0..1 for alpha.
 struct Canvas {
-    int w, h;
-    std::vector<double> r, g, b, a;
+    int Width, Height;
+    std::vector<double> R, G, B, A;
 };
 
-inline Canvas canvas(int w, int h, C bg, double alpha) {
+inline Canvas MakeCanvas(int w, int h, Color bg, double alpha) {
     size_t n = size_t(w) * h;
-    return {w, h, std::vector<double>(n, bg.r * alpha), std::vector<double>(n, bg.g * alpha),
-            std::vector<double>(n, bg.b * alpha), std::vector<double>(n, alpha)};
+    return {w,
+            h,
+            std::vector<double>(n, bg.R * alpha),
+            std::vector<double>(n, bg.G * alpha),
+            std::vector<double>(n, bg.B * alpha),
+            std::vector<double>(n, alpha)};
 }
 
 // Lays colour c over pixel (i, j) with opacity sa; pixels off the canvas are left alone.
-inline void blend(Canvas& cv, int i, int j, C c, double sa) {
-    if (i < 0 || j < 0 || i >= cv.w || j >= cv.h || sa <= 0) return;
-    size_t k = size_t(j) * cv.w + i;
-    cv.r[k] = c.r * sa + cv.r[k] * (1 - sa);
-    cv.g[k] = c.g * sa + cv.g[k] * (1 - sa);
-    cv.b[k] = c.b * sa + cv.b[k] * (1 - sa);
-    cv.a[k] = sa + cv.a[k] * (1 - sa);
+inline void Blend(Canvas& cv, int i, int j, Color c, double sa) {
+    if (i < 0 || j < 0 || i >= cv.Width || j >= cv.Height || sa <= 0) return;
+    size_t k = size_t(j) * cv.Width + i;
+    cv.R[k] = c.R * sa + cv.R[k] * (1 - sa);
+    cv.G[k] = c.G * sa + cv.G[k] * (1 - sa);
+    cv.B[k] = c.B * sa + cv.B[k] * (1 - sa);
+    cv.A[k] = sa + cv.A[k] * (1 - sa);
 }
 
-inline constexpr int kSS = 6;  // supersampling grid per pixel axis
+inline constexpr int kSupersampling = 6;  // supersampling grid per pixel axis
 
 struct Area {
-    int i0, j0, i1, j1;  // pixel range, end exclusive
+    int I0, J0, I1, J1;  // pixel range, end exclusive
 };
-inline Area areaOf(const Canvas& cv, Box b, int pad = 0) {
-    return {std::clamp(int(std::floor(b.x0)) - pad, 0, cv.w), std::clamp(int(std::floor(b.y0)) - pad, 0, cv.h),
-            std::clamp(int(std::ceil(b.x1)) + 1 + pad, 0, cv.w), std::clamp(int(std::ceil(b.y1)) + 1 + pad, 0, cv.h)};
+inline Area AreaAround(const Canvas& cv, Box b, int pad = 0) {
+    return {std::clamp(int(std::floor(b.X0)) - pad, 0, cv.Width),
+            std::clamp(int(std::floor(b.Y0)) - pad, 0, cv.Height),
+            std::clamp(int(std::ceil(b.X1)) + 1 + pad, 0, cv.Width),
+            std::clamp(int(std::ceil(b.Y1)) + 1 + pad, 0, cv.Height)};
 }
 
-inline double cover(const Shape& s, int i, int j) {
+inline double Coverage(const Shape& s, int i, int j) {
     int hits = 0;
-    for (int sy = 0; sy < kSS; ++sy)
-        for (int sx = 0; sx < kSS; ++sx)
-            if (inside(s, i + (sx + 0.5) / kSS, j + (sy + 0.5) / kSS)) ++hits;
-    return double(hits) / (kSS * kSS);
+    for (int sy = 0; sy < kSupersampling; ++sy)
+        for (int sx = 0; sx < kSupersampling; ++sx)
+            if (Inside(s, i + (sx + 0.5) / kSupersampling, j + (sy + 0.5) / kSupersampling)) ++hits;
+    return double(hits) / (kSupersampling * kSupersampling);
 }
 
-inline void fill(Canvas& cv, const Shape& s, const Paint& p, double opacity = 1.0) {
-    Area ar = areaOf(cv, s.box);
-    for (int j = ar.j0; j < ar.j1; ++j)
-        for (int i = ar.i0; i < ar.i1; ++i) {
-            double m = cover(s, i, j);
-            if (m > 0) blend(cv, i, j, p(i + 0.5, j + 0.5), m * opacity);
+inline void Fill(Canvas& cv, const Shape& s, const Paint& p, double opacity = 1.0) {
+    Area ar = AreaAround(cv, s.Bounds);
+    for (int j = ar.J0; j < ar.J1; ++j)
+        for (int i = ar.I0; i < ar.I1; ++i) {
+            double m = Coverage(s, i, j);
+            if (m > 0) Blend(cv, i, j, p(i + 0.5, j + 0.5), m * opacity);
         }
 }
-inline void fill(Canvas& cv, const Shape& s, C c, double opacity = 1.0) { fill(cv, s, solid(c), opacity); }
+inline void Fill(Canvas& cv, const Shape& s, Color c, double opacity = 1.0) {
+    Fill(cv, s, Solid(c), opacity);
+}
 
 // Soft drop shadow: coverage of the shifted shape, box-blurred three times.
-inline void shadow(Canvas& cv, const Shape& s0, double dx, double dy, int radius, C c, double opacity) {
-    Shape s = shifted(s0, dx, dy);
-    Area ar = areaOf(cv, s.box, 3 * radius + 1);
-    int w = ar.i1 - ar.i0, h = ar.j1 - ar.j0;
+inline void Shadow(Canvas& cv, const Shape& s0, double dx, double dy, int radius, Color c,
+                   double opacity) {
+    Shape s = Shifted(s0, dx, dy);
+    Area ar = AreaAround(cv, s.Bounds, 3 * radius + 1);
+    int w = ar.I1 - ar.I0, h = ar.J1 - ar.J0;
     if (w <= 0 || h <= 0) return;
     std::vector<double> m(size_t(w) * h), t(m.size());
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) m[size_t(j) * w + i] = cover(s, ar.i0 + i, ar.j0 + j);
+        for (int i = 0; i < w; ++i)
+            m[size_t(j) * w + i] = Coverage(s, ar.I0 + i, ar.J0 + j);
     for (int pass = 0; pass < 3 && radius > 0; ++pass) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
@@ -328,7 +369,8 @@ inline void shadow(Canvas& cv, const Shape& s0, double dx, double dy, int radius
             }
     }
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) blend(cv, ar.i0 + i, ar.j0 + j, c, m[size_t(j) * w + i] * opacity);
+        for (int i = 0; i < w; ++i)
+            Blend(cv, ar.I0 + i, ar.J0 + j, c, m[size_t(j) * w + i] * opacity);
 }
 
 // ---------------------------------------------------------------------------
@@ -338,36 +380,41 @@ inline void shadow(Canvas& cv, const Shape& s0, double dx, double dy, int radius
 
 using Bytes = std::vector<uint8_t>;
 
-inline void put32be(Bytes& v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back((x >> s) & 255);
+inline void Put32BigEndian(Bytes& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back((x >> s) & 255);
 }
 
-inline uint8_t to8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+inline uint8_t To8Bits(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // Straight (non-premultiplied) colour of pixel k.
-inline std::array<uint8_t, 4> pixel(const Canvas& cv, size_t k) {
-    double a = cv.a[k];
-    uint8_t a8 = to8(a * 255.0);
+inline std::array<uint8_t, 4> PixelAt(const Canvas& cv, size_t k) {
+    double a = cv.A[k];
+    uint8_t a8 = To8Bits(a * 255.0);
     if (a8 == 0) return {0, 0, 0, 0};
-    return {to8(cv.r[k] / a), to8(cv.g[k] / a), to8(cv.b[k] / a), a8};
+    return {To8Bits(cv.R[k] / a), To8Bits(cv.G[k] / a), To8Bits(cv.B[k] / a), a8};
 }
 
-inline uint32_t crc32(const uint8_t* p, size_t n) {
+inline uint32_t Crc32(const uint8_t* p, size_t n) {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[i] = c;
         }
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
-inline uint32_t adler32(const Bytes& d) {
+inline uint32_t Adler32(const Bytes& d) {
     uint32_t a = 1, b = 0;
     for (uint8_t x : d) {
         a = (a + x) % 65521;
@@ -377,68 +424,72 @@ inline uint32_t adler32(const Bytes& d) {
 }
 
 struct BitWriter {
-    Bytes out;
-    uint32_t acc = 0;
-    int n = 0;
+    Bytes Out;
+    uint32_t Pending = 0;  // bits not yet in Out
+    int PendingBits = 0;
 };
 
 // Writes the low count bits of v, least significant bit first.
-inline void putBits(BitWriter& bw, uint32_t v, int count) {
+inline void PutBits(BitWriter& bw, uint32_t v, int count) {
     for (int i = 0; i < count; ++i) {
-        bw.acc |= ((v >> i) & 1u) << bw.n;
-        if (++bw.n == 8) {
-            bw.out.push_back(uint8_t(bw.acc));
-            bw.acc = 0;
-            bw.n = 0;
+        bw.Pending |= ((v >> i) & 1u) << bw.PendingBits;
+        if (++bw.PendingBits == 8) {
+            bw.Out.push_back(uint8_t(bw.Pending));
+            bw.Pending = 0;
+            bw.PendingBits = 0;
         }
     }
 }
 // Writes a Huffman code of count bits, most significant bit first.
-inline void putCode(BitWriter& bw, uint32_t c, int count) {
-    for (int i = count - 1; i >= 0; --i) putBits(bw, (c >> i) & 1u, 1);
+inline void PutCode(BitWriter& bw, uint32_t c, int count) {
+    for (int i = count - 1; i >= 0; --i)
+        PutBits(bw, (c >> i) & 1u, 1);
 }
-inline void flushBits(BitWriter& bw) {
-    if (bw.n) bw.out.push_back(uint8_t(bw.acc));
-    bw.acc = 0;
-    bw.n = 0;
+inline void FlushBits(BitWriter& bw) {
+    if (bw.PendingBits) bw.Out.push_back(uint8_t(bw.Pending));
+    bw.Pending = 0;
+    bw.PendingBits = 0;
 }
 
-inline void fixedLiteral(BitWriter& bw, int sym) {
+inline void PutFixedLiteral(BitWriter& bw, int sym) {
     if (sym < 144)
-        putCode(bw, 0x30 + sym, 8);
+        PutCode(bw, 0x30 + sym, 8);
     else if (sym < 256)
-        putCode(bw, 0x190 + sym - 144, 9);
+        PutCode(bw, 0x190 + sym - 144, 9);
     else if (sym < 280)
-        putCode(bw, sym - 256, 7);
+        PutCode(bw, sym - 256, 7);
     else
-        putCode(bw, 0xC0 + sym - 280, 8);
+        PutCode(bw, 0xC0 + sym - 280, 8);
 }
 
 // How hard deflate looks for matches: hash table size (bits), how many earlier
 // places it tries at the most, and whether it prefers a longer match that
 // starts one byte later (lazy matching).
 struct DeflateEffort {
-    int hashBits;
-    int chain;
-    bool lazy;
+    int HashBits;
+    int Chain;
+    bool Lazy;
 };
 
-inline Bytes deflateFixed(const Bytes& in, const DeflateEffort& effort) {
-    static const int lenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const int lenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int distBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                     33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static const int distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+inline Bytes DeflateFixed(const Bytes& in, const DeflateEffort& effort) {
+    static const int kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                        15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                        67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int kDistanceBase[30] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
     BitWriter bw;
-    putBits(bw, 1, 1);  // final block
-    putBits(bw, 1, 2);  // fixed Huffman codes
-    const int kHash = 1 << effort.hashBits, kWindow = 32768, kChain = effort.chain;
+    PutBits(bw, 1, 1);  // final block
+    PutBits(bw, 1, 2);  // fixed Huffman codes
+    const int kHash = 1 << effort.HashBits, kWindow = 32768, kChain = effort.Chain;
     std::vector<int> head(kHash, -1), prev(in.size(), -1);
-    auto hash = [&](size_t i) { return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHash - 1); };
+    auto hash = [&](size_t i) {
+        return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & (kHash - 1);
+    };
     auto insert = [&](size_t i) {
         if (i + 2 >= in.size()) return;
         int h = hash(i);
@@ -452,7 +503,8 @@ inline Bytes deflateFixed(const Bytes& in, const DeflateEffort& effort) {
         int chain = 0;
         while (cand >= 0 && int(i) - cand <= kWindow && chain++ < kChain) {
             int l = 0;
-            while (l < 258 && i + l < in.size() && in[cand + l] == in[i + l]) ++l;
+            while (l < 258 && i + l < in.size() && in[cand + l] == in[i + l])
+                ++l;
             if (l > bestLen) {
                 bestLen = l;
                 dist = int(i) - cand;
@@ -468,56 +520,59 @@ inline Bytes deflateFixed(const Bytes& in, const DeflateEffort& effort) {
         int bestLen = longest(i, dist);
         if (bestLen >= 3) {
             insert(i);
-            if (effort.lazy) {
+            if (effort.Lazy) {
                 int dist2 = 0;
                 int next = bestLen < 258 ? longest(i + 1, dist2) : 0;
                 if (next > bestLen + 1) {
-                    fixedLiteral(bw, in[i]);
+                    PutFixedLiteral(bw, in[i]);
                     ++i;
                     continue;
                 }
             }
             int lc = 0;
-            while (lc < 28 && lenBase[lc + 1] <= bestLen) ++lc;
-            fixedLiteral(bw, 257 + lc);
-            putBits(bw, uint32_t(bestLen - lenBase[lc]), lenExtra[lc]);
+            while (lc < 28 && kLengthBase[lc + 1] <= bestLen)
+                ++lc;
+            PutFixedLiteral(bw, 257 + lc);
+            PutBits(bw, uint32_t(bestLen - kLengthBase[lc]), kLengthExtra[lc]);
             int dc = 0;
-            while (dc < 29 && distBase[dc + 1] <= dist) ++dc;
-            putCode(bw, uint32_t(dc), 5);
-            putBits(bw, uint32_t(dist - distBase[dc]), distExtra[dc]);
-            for (int k = 1; k < bestLen; ++k) insert(i + k);
+            while (dc < 29 && kDistanceBase[dc + 1] <= dist)
+                ++dc;
+            PutCode(bw, uint32_t(dc), 5);
+            PutBits(bw, uint32_t(dist - kDistanceBase[dc]), kDistanceExtra[dc]);
+            for (int k = 1; k < bestLen; ++k)
+                insert(i + k);
             i += bestLen;
         } else {
-            fixedLiteral(bw, in[i]);
+            PutFixedLiteral(bw, in[i]);
             insert(i);
             ++i;
         }
     }
-    fixedLiteral(bw, 256);
-    flushBits(bw);
-    return bw.out;
+    PutFixedLiteral(bw, 256);
+    FlushBits(bw);
+    return bw.Out;
 }
 
-inline void pngChunk(Bytes& v, const char* type, const Bytes& data) {
-    put32be(v, uint32_t(data.size()));
+inline void PutPngChunk(Bytes& v, const char* type, const Bytes& data) {
+    Put32BigEndian(v, uint32_t(data.size()));
     size_t start = v.size();
     v.insert(v.end(), type, type + 4);
     v.insert(v.end(), data.begin(), data.end());
-    put32be(v, crc32(v.data() + start, v.size() - start));
+    Put32BigEndian(v, Crc32(v.data() + start, v.size() - start));
 }
 
 // Writes RGB when every pixel is opaque, RGBA otherwise.
-inline Bytes png(const Canvas& cv, const DeflateEffort& effort) {
-    int w = cv.w, h = cv.h;
+inline Bytes Png(const Canvas& cv, const DeflateEffort& effort) {
+    int w = cv.Width, h = cv.Height;
     bool opaque = true;
-    for (size_t k = 0; k < cv.a.size(); ++k)
-        if (pixel(cv, k)[3] != 255) opaque = false;
+    for (size_t k = 0; k < cv.A.size(); ++k)
+        if (PixelAt(cv, k)[3] != 255) opaque = false;
     int bpp = opaque ? 3 : 4;
     size_t stride = size_t(w) * bpp;
     std::vector<Bytes> rows(h, Bytes(stride));
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
-            auto p = pixel(cv, size_t(j) * w + i);
+            auto p = PixelAt(cv, size_t(j) * w + i);
             std::copy(p.begin(), p.begin() + bpp, rows[j].begin() + size_t(i) * bpp);
         }
     Bytes raw;
@@ -538,16 +593,23 @@ inline Bytes png(const Canvas& cv, const DeflateEffort& effort) {
                 int c = x >= size_t(bpp) ? up[x - bpp] : 0;
                 int pred = 0;
                 switch (type) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
+                    case 1:
+                        pred = a;
+                        break;
+                    case 2:
+                        pred = b;
+                        break;
+                    case 3:
+                        pred = (a + b) / 2;
+                        break;
                     case 4: {
                         int pp = a + b - c;
                         int pa = std::abs(pp - a), pb = std::abs(pp - b), pc = std::abs(pp - c);
                         pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
                 f[x] = uint8_t(cur[x] - pred);
                 score += f[x] < 128 ? f[x] : 256 - f[x];
@@ -562,26 +624,26 @@ inline Bytes png(const Canvas& cv, const DeflateEffort& effort) {
         raw.insert(raw.end(), best.begin(), best.end());
     }
     Bytes z{0x78, 0x9C};
-    Bytes d = deflateFixed(raw, effort);
+    Bytes d = DeflateFixed(raw, effort);
     z.insert(z.end(), d.begin(), d.end());
-    put32be(z, adler32(raw));
+    Put32BigEndian(z, Adler32(raw));
 
     Bytes v{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
-    put32be(ihdr, uint32_t(w));
-    put32be(ihdr, uint32_t(h));
+    Put32BigEndian(ihdr, uint32_t(w));
+    Put32BigEndian(ihdr, uint32_t(h));
     ihdr.push_back(8);               // bit depth
     ihdr.push_back(opaque ? 2 : 6);  // RGB or RGBA
     ihdr.push_back(0);
     ihdr.push_back(0);
     ihdr.push_back(0);
-    pngChunk(v, "IHDR", ihdr);
-    pngChunk(v, "IDAT", z);
-    pngChunk(v, "IEND", {});
+    PutPngChunk(v, "IHDR", ihdr);
+    PutPngChunk(v, "IDAT", z);
+    PutPngChunk(v, "IEND", {});
     return v;
 }
 
-inline bool save(const std::filesystem::path& p, const Bytes& data) {
+inline bool SaveFile(const std::filesystem::path& p, const Bytes& data) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     if (!f) {
