@@ -11,6 +11,8 @@
 #include "builder/build_state.h"
 #include "support/temp_project.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 // The other process, holding its file until Release.
@@ -49,68 +51,61 @@ void Release(OtherProcess& other) {
     other.Started = false;
 }
 
+const char kHeader[] = "<b id=x PAGEID>\r\nlast";
+
 void WriteProject(const TempFolder& folder) {
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<b id=x PAGEID>\r\nlast");
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", kHeader);
     WriteBytesTo(folder.Path / "templates" / "site.footer.html", "PAGEPREV PAGENEXT");
     WriteBytesTo(folder.Path / "site.build.txt",
                  "PAGENAME:one\r\ntext one\r\n#\r\nPAGENAME:two\r\ntext two\r\n#\r\n");
 }
 
-std::string Head(const TempFolder& folder) {
-    return folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index";
-}
-
-TEST(HeldByAnotherProcess, TemplateIsACannotReadProblem) {
-    TempFolder folder;
-    WriteProject(folder);
-    OtherProcess other;
-    ASSERT_TRUE(HoldInAnotherProcess(folder.Path / "templates" / "site.header.html", other));
-    Text message;
-    SiteName.clear();
-    const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
-    Release(other);
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(message, Head(folder) + "\r\rProblems:\rcannot read " + folder.Text() +
-                           "templates\\site.header.html");
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"),
-              "\r\n<p>text one</p>\r\n\"page2.html\" \"page2.html\"\r\n");
-    EXPECT_EQ(ReadBytes(folder.Path / "templates" / "site.header.html"), "<b id=x PAGEID>\r\nlast");
-}
-
-TEST(HeldByAnotherProcess, PageIsACannotWriteProblem) {
-    TempFolder folder;
-    WriteProject(folder);
-    WriteBytesTo(folder.Path / "page1.html", "the other program's page");
-    OtherProcess other;
-    ASSERT_TRUE(HoldInAnotherProcess(folder.Path / "page1.html", other));
-    Text message;
-    SiteName.clear();
-    const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
-    Release(other);
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(message,
-              Head(folder) + "\r\rProblems:\rcannot write " + folder.Text() + "page1.html");
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "the other program's page");
-    EXPECT_EQ(ReadBytes(folder.Path / "page2.html"),
-              "<b id=xb>\r\nlast\r\n<p>text two</p>\r\n\"page1.html\" \"page1.html\"\r\n");
-    EXPECT_NE(ReadBytes(folder.Path / "index.html").find("page2.html"), std::string::npos);
-}
-
-TEST(HeldByAnotherProcess, IndexIsACannotWriteProblem) {
-    TempFolder folder;
-    WriteProject(folder);
-    OtherProcess other;
-    ASSERT_TRUE(HoldInAnotherProcess(folder.Path / "index.html", other));
-    Text message;
-    SiteName.clear();
-    const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
-    Release(other);
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(message,
-              Head(folder) + "\r\rProblems:\rcannot write " + folder.Text() + "index.html");
-    EXPECT_EQ(ReadBytes(folder.Path / "index.html"), "");
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"),
-              "<b id=xa>\r\nlast\r\n<p>text one</p>\r\n\"page2.html\" \"page2.html\"\r\n");
+// A template, a page or the index held by the other process: the build ends
+// with that one problem, the held file keeps the other program's bytes, and
+// every other page is written (with an empty header when the header is the
+// one held), and so is the index when it is not the held file.
+TEST(HeldByAnotherProcess, HeldFileIsTheOneProblem) {
+    const struct {
+        const char* held;   // relative to the project
+        std::string bytes;  // the other program's, written before it holds them
+        const char* problem;
+        bool headerHeld;
+    } rows[] = {
+        {"templates\\site.header.html", kHeader, "cannot read ", true},
+        {"page1.html", "the other program's page", "cannot write ", false},
+        {"index.html", "the other program's index", "cannot write ", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.held);
+        TempFolder folder;
+        WriteProject(folder);
+        const fs::path held = folder.Path / row.held;
+        WriteBytesTo(held, row.bytes);
+        OtherProcess other;
+        ASSERT_TRUE(HoldInAnotherProcess(held, other));
+        Text message;
+        SiteName.clear();
+        const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
+        Release(other);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
+                               "\r\rProblems:\r" + row.problem + folder.Text() + row.held);
+        EXPECT_EQ(ReadBytes(held), row.bytes);
+        const std::map<std::string, std::string> pages = {
+            {"page1.html", (row.headerHeld ? "" : "<b id=xa>\r\nlast") +
+                               "\r\n<p>text one</p>\r\n\"page2.html\" \"page2.html\"\r\n"s},
+            {"page2.html", (row.headerHeld ? "" : "<b id=xb>\r\nlast") +
+                               "\r\n<p>text two</p>\r\n\"page1.html\" \"page1.html\"\r\n"s},
+        };
+        for (const auto& [name, bytes] : pages) {
+            if (name != row.held) {
+                EXPECT_EQ(ReadBytes(folder.Path / name), bytes) << name;
+            }
+        }
+        if (std::string(row.held) != "index.html") {
+            EXPECT_NE(ReadBytes(folder.Path / "index.html").find("page2.html"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

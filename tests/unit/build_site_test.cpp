@@ -1,46 +1,84 @@
-// Builds whose scripts are made by the test: long sites, and what a build
-// keeps for the next one.
+// Whole builds whose scripts are made by the test: any bytes, long sites,
+// pages with a folder in their name, and what a build keeps for the next one.
 #include <gtest/gtest.h>
 
-#include "builder/build_state.h"
-#include "support/temp_project.h"
+#include "support/site_build.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-void WriteTemplates(const TempFolder& folder) {
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<body id=top PAGEID>");
-    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "PAGEPREV PAGENEXT PAGEID");
+// Zero bytes and bytes that are no UTF-8 reach the pages unchanged, in the
+// script's names and text, in the templates and in picture and redirect
+// file names. A zero byte in the script ends a line.
+TEST(BuildScript, ZeroBytesAndInvalidUtf8Everywhere) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, "\0<h\xff PAGEID PAGENAME\0"s, "\xfe PAGEID\0 PAGEPREV"s);
+    WriteBytesTo(folder.Path / "img" / "\xe2\x82_img1.png", "");
+    WriteBytesTo(folder.Path / "img" / "\xe2\x82_img\xc0.png", "");
+    const std::string script =
+        "WEBSITE:\xc3\x28\r\n"
+        "PAGENAME:\xe2\x82\r\n"
+        "para\xff\0- it\xc0\xaf\r\n"
+        "INLINEIMAGE\r\n"
+        "GHOST:\xff\xfe.html\r\n"
+        "#\r\n"s;
+    const Built built = BuildSiteScript(folder, script);
+    EXPECT_TRUE(built.Complete) << built.Message;
+    EXPECT_EQ(built.Message, Completion(folder, 1));
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"),
+              "\0<h\xff"
+              "a \xe2\x82\0\r\n"
+              "<p>para\xff<br><ul><li>it\xc0\xaf</li></ul></p>\r\n"
+              "<img src=\"img/\xe2\x82_img1.png\" alt=\"\">\r\n"
+              "<img src=\"img/\xe2\x82_img\xc0.png\" alt=\"\">\r\n"
+              "\xfe"
+              "a\0 \"page1.html\"\r\n"s);
+    EXPECT_EQ(ReadBytes(folder.Path / "\xff\xfe.html"),
+              "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page1.html\">\r\n");
 }
 
 // Page letters go past "z" and wrap at 256: page 160 gets a zero byte in its
-// ids, so texts must be byte strings with lengths.
-TEST(BuildScript, ThreeHundredPagesKeepEveryByte) {
+// ids and page 257 is "a" again, so texts must be byte strings with lengths.
+// Every page is written and linked, the last to the first, and the index
+// lists them all.
+TEST(BuildScript, ThreeThousandPagesKeepEveryByteOfTheirLetters) {
     TempFolder folder;
-    WriteTemplates(folder);
+    WriteSiteTemplates(folder, "<body id=top PAGEID>", "PAGEPREV PAGENEXT PAGEID");
     std::string script = "WEBSITE:Long\r\n";
-    for (int page = 1; page <= 300; ++page) {
-        script +=
-            "PAGENAME:p" + std::to_string(page) + "\r\ntext " + std::to_string(page) + "\r\n#\r\n";
+    for (int page = 1; page <= 3000; ++page) {
+        const std::string number = std::to_string(page);
+        script += "PAGENAME:p" + number + "\r\ntext " + number + "\r\n#\r\n";
     }
-    WriteBytesTo(folder.Path / "site.build.txt", script);
-    Text message;
-    EXPECT_TRUE(BuildScript(folder.Text() + "site.build.txt", message));
-    EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 300 webpages + index");
-    EXPECT_EQ(ReadBytes(folder.Path / "page27.html"),
-              "<body id=top{>\r\n<p>text 27</p>\r\n\"page26.html\" \"page28.html\"{\r\n");
-    EXPECT_EQ(ReadBytes(folder.Path / "page160.html"),
-              "<body id=top\0>\r\n<p>text 160</p>\r\n\"page159.html\" \"page161.html\"\0\r\n"s);
-    EXPECT_EQ(ReadBytes(folder.Path / "page257.html").substr(0, 14), "<body id=topa>");
-    EXPECT_EQ(ReadBytes(folder.Path / "page300.html"),
-              "<body id=top\x8c>\r\n<p>text 300</p>\r\n\"page299.html\" \"page1.html\"\x8c\r\n");
+    const Built built = BuildSiteScript(folder, script);
+    EXPECT_TRUE(built.Complete);
+    EXPECT_EQ(built.Message, Completion(folder, 3000));
+    EXPECT_EQ(built.State.PageName.size(), 3000u);
+    const struct {
+        int page;
+        std::string bytes;
+    } rows[] = {
+        {1, "<body id=topa>\r\n<p>text 1</p>\r\n\"page3000.html\" \"page2.html\"a\r\n"},
+        {27, "<body id=top{>\r\n<p>text 27</p>\r\n\"page26.html\" \"page28.html\"{\r\n"},
+        {160, "<body id=top\0>\r\n<p>text 160</p>\r\n\"page159.html\" \"page161.html\"\0\r\n"s},
+        {257, "<body id=topa>\r\n<p>text 257</p>\r\n\"page256.html\" \"page258.html\"a\r\n"},
+        {300, "<body id=top\x8c>\r\n<p>text 300</p>\r\n\"page299.html\" \"page301.html\"\x8c\r\n"},
+        // (97 + 2999) % 256 = 24
+        {3000, "<body id=top\x18>\r\n<p>text 3000</p>\r\n\"page2999.html\" \"page1.html\"\x18\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        EXPECT_EQ(ReadBytes(folder.Path / ("page" + std::to_string(row.page) + ".html")),
+                  row.bytes);
+    }
+    const std::string index = ReadBytes(folder.Path / "index.html");
+    EXPECT_EQ(CountOf(index, "<li><a href=\"page"), 3000u);
+    EXPECT_NE(index.find("<li><a href=\"page3000.html\""), std::string::npos);
 }
 
 TEST(BuildScript, SiteNameOutlivesTheBuild) {
     TempFolder folder;
-    WriteTemplates(folder);
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<title>PAGENAME</title>");
+    WriteSiteTemplates(folder, "<title>PAGENAME</title>", "PAGEPREV PAGENEXT PAGEID");
     WriteBytesTo(folder.Path / "site.build.txt", "WEBSITE:First\r\nPAGENAME:a\r\n#\r\n");
     Text message;
     SiteName.clear();
@@ -56,16 +94,14 @@ TEST(BuildScript, SiteNameOutlivesTheBuild) {
 // entry shows the same logo as the page.
 TEST(BuildScript, PageNameWithAFolderFindsItsPicturesThere) {
     TempFolder folder;
-    WriteTemplates(folder);
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", "<img src=PAGEICON>");
+    WriteSiteTemplates(folder, "<img src=PAGEICON>", "PAGEPREV PAGENEXT PAGEID");
     for (const char* name : {"tools/x_logo.png", "tools/x_screenshot1.png", "tools/x_img1.png",
                              "x_logo.gif", "x_screenshot1.gif", "x_img1.gif"}) {
         WriteBytesTo(folder.Path / "img" / name, "p");
     }
-    WriteBytesTo(folder.Path / "site.build.txt",
-                 "PAGENAME:tools" + NativeSeparator() + "x\r\nSCREENSHOT\r\nINLINEIMAGE\r\n#\r\n");
-    Text message;
-    EXPECT_TRUE(BuildScript(folder.Text() + "site.build.txt", message)) << message;
+    const Built built = BuildSiteScript(
+        folder, "PAGENAME:tools" + NativeSeparator() + "x\r\nSCREENSHOT\r\nINLINEIMAGE\r\n#\r\n");
+    EXPECT_TRUE(built.Complete) << built.Message;
     const std::string page = ReadBytes(folder.Path / "page1.html");
     EXPECT_EQ(page.substr(0, 28), "<img src=\"img/x_logo.png\">\r\n");
     EXPECT_NE(page.find("<img src=\"img/x_screenshot1.png\" alt=\"\"></div>"), std::string::npos);
@@ -73,24 +109,6 @@ TEST(BuildScript, PageNameWithAFolderFindsItsPicturesThere) {
     EXPECT_EQ(page.find(".gif"), std::string::npos);
     EXPECT_NE(ReadBytes(folder.Path / "index.html").find("src=\"img/x_logo.png\""),
               std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-// Each problem once, in order; at most 20 lines, then how many more.
-TEST(ProblemReport, ListsEachOnceAndCountsTheRest) {
-    ProblemList problems;
-    EXPECT_EQ(ProblemReport(problems), "");
-    for (int i = 1; i <= 25; ++i) {
-        AddProblem(problems, ProblemCannotWrite("p" + std::to_string(i)));
-        AddProblem(problems, ProblemCannotWrite("p1"));
-    }
-    std::string expected = "\r\rProblems:";
-    for (int i = 1; i <= 20; ++i)
-        expected += "\rcannot write p" + std::to_string(i);
-    EXPECT_EQ(ProblemReport(problems), expected + "\r... and 5 more");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "builder/builder.h"
 #include "common/resources.h"
@@ -82,19 +83,21 @@ TEST(Resources, TextLayouts) {
     EXPECT_EQ(zip.substr(0, 8), "\x89PNG\r\n\x1a\n"s);
 }
 
-// The pictures as the resource compiler takes them: the bitmap after its
-// 14-byte file header, and the icon's four images.
+// The pictures as the resource compiler takes them: each bitmap a
+// 24-bit bottom-up picture 128 rows high after its 14-byte file header, and
+// the icon's four 32-bit images of 16 to 64 pixels, each with its mask, one
+// after the other behind the icon's directory.
 TEST(Resources, PictureLayouts) {
     const struct {
         const char* file;
         int width;
-        size_t resourceSize;
-    } bitmaps[] = {{"btn1.bmp", 112, 43048}, {"btn2.bmp", 111, 43048}, {"btn3.bmp", 113, 43560}};
+    } bitmaps[] = {{"btn1.bmp", 112}, {"btn2.bmp", 111}, {"btn3.bmp", 113}};
     for (const auto& row : bitmaps) {
         SCOPED_TRACE(row.file);
         const std::string bmp = ReadBytes(kResources / row.file);
-        ASSERT_EQ(bmp.size(), row.resourceSize + 14);
+        ASSERT_GE(bmp.size(), 54u);
         EXPECT_EQ(bmp.substr(0, 2), "BM");
+        EXPECT_EQ(Le32(bmp, 2), bmp.size());
         EXPECT_EQ(Le32(bmp, 14), 40u);  // header size
         EXPECT_EQ(static_cast<int>(Le32(bmp, 18)), row.width);
         EXPECT_EQ(static_cast<int>(Le32(bmp, 22)), 128);  // bottom-up
@@ -102,24 +105,34 @@ TEST(Resources, PictureLayouts) {
         EXPECT_EQ(Le32(bmp, 30), 0u);                     // no compression
         EXPECT_EQ(Le32(bmp, 46), 0u);                     // no colour table
         EXPECT_EQ(Le32(bmp, 10), 54u);
+        const size_t rowBytes = (3 * static_cast<size_t>(row.width) + 3) / 4 * 4;
+        EXPECT_EQ(bmp.size(), 54 + rowBytes * 128);
     }
     const std::string ico = ReadBytes(kResources / "app.ico");
+    ASSERT_GE(ico.size(), 6u + 4 * 16);
+    EXPECT_EQ(Le16(ico, 2), 1);  // an icon
     ASSERT_EQ(Le16(ico, 4), 4);
-    EXPECT_EQ(6u + 4u * 14u, 62u);  // the group directory the resource compiler writes
-    const struct {
-        int size;
-        uint32_t bytes;
-    } images[] = {{16, 1128}, {32, 4264}, {48, 9640}, {64, 16936}};
+    size_t next = 6 + 4 * 16;  // the first image follows the directory
     for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(images[i].size);
+        const size_t size = 16 * static_cast<size_t>(i + 1);
+        SCOPED_TRACE(size);
         const size_t entry = 6 + 16 * static_cast<size_t>(i);
-        EXPECT_EQ(static_cast<unsigned char>(ico[entry]), images[i].size);
+        EXPECT_EQ(static_cast<unsigned char>(ico[entry]), size);
+        EXPECT_EQ(static_cast<unsigned char>(ico[entry + 1]), size);
         EXPECT_EQ(Le16(ico, entry + 6), 32);
-        EXPECT_EQ(Le32(ico, entry + 8), images[i].bytes);
         const size_t image = Le32(ico, entry + 12);
+        const size_t bytes = Le32(ico, entry + 8);
+        EXPECT_EQ(image, next);
+        // The header, the pixels and the mask's rows of whole 32-bit words.
+        EXPECT_EQ(bytes, 40 + size * size * 4 + (size + 31) / 32 * 4 * size);
+        ASSERT_LE(image + bytes, ico.size());
         EXPECT_EQ(Le32(ico, image), 40u);
-        EXPECT_EQ(static_cast<int>(Le32(ico, image + 8)), 2 * images[i].size);  // with the mask
+        EXPECT_EQ(Le32(ico, image + 4), size);
+        EXPECT_EQ(Le32(ico, image + 8), 2 * size);  // with the mask
+        EXPECT_EQ(Le16(ico, image + 14), 32);
+        next = image + bytes;
     }
+    EXPECT_EQ(ico.size(), next);
 }
 
 TEST(ExtractResource, ExactBytesUnknownAndLongNames) {
@@ -131,7 +144,8 @@ TEST(ExtractResource, ExactBytesUnknownAndLongNames) {
 
     EXPECT_TRUE(ExtractResource("WHELP", folder.Text() + "help.rtf"));
     const std::string help = ReadBytes(folder.Path / "help.rtf");
-    ASSERT_EQ(help.size(), 16581u);
+    EXPECT_TRUE(help == ReadBytes(kResources / "help.rtf"));
+    ASSERT_FALSE(help.empty());
     EXPECT_EQ(help.back(), '\0');
 
     EXPECT_FALSE(ExtractResource("WNOTHING", folder.Text() + "none.txt"));
@@ -180,20 +194,29 @@ TEST(NewProject, LaysOutTheProject) {
         EXPECT_TRUE(complete);
         EXPECT_EQ(shown, "Project \""s + row.base + "\" created in\n" + folder.Text() + "\n");
         const std::string base = row.base;
-        ExpectFromResource(folder.Path / (base + ".build.txt"), "sample_script.txt");
-        ExpectFromResource(folder.Path / "templates" / (base + ".header.html"), "header.html");
-        ExpectFromResource(folder.Path / "templates" / (base + ".footer.html"), "footer.html");
-        ExpectFromResource(folder.Path / "templates" / (base + ".donate+download.html"),
-                           "donate_download.html");
-        ExpectFromResource(folder.Path / "jquery.anchor.js", "jquery_anchor.js");
-        ExpectFromResource(folder.Path / "img" / "zip.png", "zip.png");
+        std::map<std::string, const char*> files = {
+            {base + ".build.txt", "sample_script.txt"},
+            {"templates/" + base + ".header.html", "header.html"},
+            {"templates/" + base + ".footer.html", "footer.html"},
+            {"templates/" + base + ".donate+download.html", "donate_download.html"},
+            {"jquery.anchor.js", "jquery_anchor.js"},
+            {"img/zip.png", "zip.png"},
+        };
         // The index page's icon, img/<base>.png; a project without a base
         // name has no icon to find.
-        if (!base.empty())
-            ExpectFromResource(folder.Path / "img" / (base + ".png"), "site_icon.png");
-        EXPECT_EQ(fs::exists(folder.Path / "img" / ".png"), false);
+        if (!base.empty()) files["img/" + base + ".png"] = "site_icon.png";
+        // Those files and no other, each the file of resources/ it comes from.
+        const std::map<std::string, std::string> tree = ReadTree(folder.Path);
+        std::vector<std::string> written;
+        for (const auto& [name, bytes] : tree)
+            written.push_back(name);
+        std::vector<std::string> expected;
+        for (const auto& [name, resource] : files) {
+            expected.push_back(name);
+            ExpectFromResource(folder.Path / name, resource);
+        }
+        EXPECT_EQ(written, expected);
         EXPECT_TRUE(fs::is_directory(folder.Path / "zip"));
-        EXPECT_FALSE(fs::exists(folder.Path / "demo.txt"));
     }
 }
 

@@ -42,53 +42,84 @@ void SetAttributes(const fs::path& path, DWORD attributes) {
     ASSERT_TRUE(SetFileAttributesW(path.wstring().c_str(), attributes)) << path.string();
 }
 
-// The resources of pagloom.exe itself, in language 1033, by type and name.
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 4; i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The resources of pagloom.exe itself, in language 1033, by type and name,
+// hold the files of resources/: a bitmap without its 14-byte file header,
+// the icon as one group and its images.
 TEST(Win32Resources, PagloomExeCarriesThemAll) {
     HMODULE exe = LoadLibraryExW(fs::path(PAGLOOM_EXE).wstring().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(exe, nullptr) << PAGLOOM_EXE;
     const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     ASSERT_EQ(english, 1033);
-    auto sizeOf = [&](LPCWSTR type, LPCWSTR name) -> long long {
+    auto bytesOf = [&](LPCWSTR type, LPCWSTR name, std::string& bytes) {
         HRSRC found = FindResourceExW(exe, type, name, english);
-        return found == nullptr ? -1 : static_cast<long long>(SizeofResource(exe, found));
+        if (found == nullptr) return false;
+        const void* data = LockResource(LoadResource(exe, found));
+        if (data == nullptr) return false;
+        bytes.assign(static_cast<const char*>(data), SizeofResource(exe, found));
+        return true;
+    };
+    auto file = [](const char* name) { return ReadBytes(kResources / name); };
+    const std::string ico = file("app.ico");
+    ASSERT_GE(ico.size(), 6u + 4 * 16);
+    ASSERT_EQ(ico[4], 4);  // image count
+    // The group: the icon's own directory with each entry's image offset
+    // replaced by the image's RT_ICON id, a 16-bit number.
+    std::string group = ico.substr(0, 6);
+    for (int i = 0; i < 4; ++i) {
+        group += ico.substr(6 + 16 * static_cast<size_t>(i), 12);
+        group += static_cast<char>(i + 1);
+        group += '\0';
+    }
+    auto image = [&](int i) {
+        const size_t entry = 6 + 16 * static_cast<size_t>(i);
+        return ico.substr(Le32(ico, entry + 12), Le32(ico, entry + 8));
     };
     const struct {
         LPCWSTR type;
         LPCWSTR name;
-        long long size;
+        std::string bytes;
     } rows[] = {
-        {RT_RCDATA, L"WSCRIPT",
-         static_cast<long long>(fs::file_size(kResources / "sample_script.txt"))},
-        {RT_RCDATA, L"WHEADER", static_cast<long long>(fs::file_size(kResources / "header.html"))},
-        {RT_RCDATA, L"WFOOTER", static_cast<long long>(fs::file_size(kResources / "footer.html"))},
-        {RT_RCDATA, L"WDONDOL",
-         static_cast<long long>(fs::file_size(kResources / "donate_download.html"))},
-        {RT_RCDATA, L"WHELP", 16581},
-        {RT_BITMAP, L"BTN1", 43048},
-        {RT_BITMAP, L"BTN2", 43048},
-        {RT_BITMAP, L"BTN3", 43560},
-        {RT_GROUP_ICON, L"AICO", 62},
-        {RT_ICON, MAKEINTRESOURCEW(1), 1128},
-        {RT_ICON, MAKEINTRESOURCEW(2), 4264},
-        {RT_ICON, MAKEINTRESOURCEW(3), 9640},
-        {RT_ICON, MAKEINTRESOURCEW(4), 16936},
+        {RT_RCDATA, L"WSCRIPT", file("sample_script.txt")},
+        {RT_RCDATA, L"WHEADER", file("header.html")},
+        {RT_RCDATA, L"WFOOTER", file("footer.html")},
+        {RT_RCDATA, L"WDONDOL", file("donate_download.html")},
+        {RT_RCDATA, L"WHELP", file("help.rtf")},
+        {RT_RCDATA, L"WANCHOR", file("jquery_anchor.js")},
+        {RT_RCDATA, L"WZIPPNG", file("zip.png")},
+        {RT_RCDATA, L"WSITEPNG", file("site_icon.png")},
+        {RT_BITMAP, L"BTN1", file("btn1.bmp").substr(14)},
+        {RT_BITMAP, L"BTN2", file("btn2.bmp").substr(14)},
+        {RT_BITMAP, L"BTN3", file("btn3.bmp").substr(14)},
+        {RT_GROUP_ICON, L"AICO", group},
+        {RT_ICON, MAKEINTRESOURCEW(1), image(0)},
+        {RT_ICON, MAKEINTRESOURCEW(2), image(1)},
+        {RT_ICON, MAKEINTRESOURCEW(3), image(2)},
+        {RT_ICON, MAKEINTRESOURCEW(4), image(3)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(IS_INTRESOURCE(row.name)
                          ? std::to_string(reinterpret_cast<uintptr_t>(row.name))
                          : fs::path(row.name).string());
-        EXPECT_EQ(sizeOf(row.type, row.name), row.size);
+        std::string bytes;
+        ASSERT_TRUE(bytesOf(row.type, row.name, bytes));
+        EXPECT_EQ(bytes.size(), row.bytes.size());
+        EXPECT_TRUE(bytes == row.bytes);
     }
     // The icon group lists its four images as RT_ICON 1 to 4, 16 to 64 pixels.
-    HRSRC group = FindResourceExW(exe, RT_GROUP_ICON, L"AICO", english);
-    ASSERT_NE(group, nullptr);
-    const auto* directory =
-        static_cast<const unsigned char*>(LockResource(LoadResource(exe, group)));
-    ASSERT_NE(directory, nullptr);
+    std::string directory;
+    ASSERT_TRUE(bytesOf(RT_GROUP_ICON, L"AICO", directory));
+    ASSERT_EQ(directory.size(), 6u + 4 * 14);
     EXPECT_EQ(directory[4], 4);  // image count
     for (int i = 0; i < 4; ++i) {
-        const unsigned char* entry = directory + 6 + 14 * i;
+        const auto* entry = reinterpret_cast<const unsigned char*>(directory.data()) + 6 + 14 * i;
         EXPECT_EQ(entry[0], 16 * (i + 1)) << i;             // width
         EXPECT_EQ(entry[12] | entry[13] << 8, i + 1) << i;  // image id
     }

@@ -1,8 +1,8 @@
-// Path splitting, whole-file reads and the split script.
+// Path splitting, whole-file reads, the split script and the names that
+// stay in the project.
 #include <gtest/gtest.h>
 
-#include "builder/build_state.h"
-#include "support/temp_project.h"
+#include "support/site_build.h"
 
 using namespace std::string_literals;
 
@@ -99,6 +99,57 @@ TEST(ReadScriptLines, FailureLeavesOutputs) {
     EXPECT_EQ(starts.size(), 1u);
 }
 
+// The same script with CR LF, LF alone, CR alone and all three mixed builds
+// the same pages.
+TEST(ReadScriptLines, EveryKindOfLineEndBuildsTheSamePages) {
+    const std::vector<std::string> lines = {"WEBSITE:Ends",
+                                            "PAGENAME:one (new)",
+                                            "Intro",
+                                            "- item",
+                                            "-item2",
+                                            "",
+                                            "End",
+                                            "#",
+                                            "PAGENAME:two",
+                                            "SCREENSHOT",
+                                            "text",
+                                            "#",
+                                            "",
+                                            "# closing comment"};
+    const struct {
+        const char* name;
+        std::vector<std::string> breaks;  // used in turn
+    } rows[] = {
+        {"CR LF", {"\r\n"}},
+        {"LF", {"\n"}},
+        {"CR", {"\r"}},
+        {"mixed", {"\r\n", "\n", "\r"}},
+    };
+    std::map<std::string, std::string> reference;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string script;
+        for (size_t i = 0; i < lines.size(); ++i)
+            script += lines[i] + row.breaks[i % row.breaks.size()];
+        TempFolder folder;
+        WriteSiteTemplates(folder, "<b id=x PAGEID>PAGENAME\r\nlast", "PAGEPREV PAGENEXT");
+        const Built built = BuildSiteScript(folder, script);
+        EXPECT_EQ(built.Message, Completion(folder, 2));
+        std::map<std::string, std::string> pages = ReadTree(folder.Path);
+        pages.erase("site.build.txt");
+        EXPECT_EQ(pages.count("page2.html"), 1u);
+        if (reference.empty()) {
+            reference = pages;
+            EXPECT_EQ(pages["page1.html"],
+                      "<b id=xa>one\r\nlast\r\n"
+                      "<p>Intro<br><ul><li>item</li><li>item2</li></ul><br>End</p>\r\n"
+                      "\"page2.html\" \"page2.html\"\r\n");
+        } else {
+            EXPECT_EQ(pages, reference);
+        }
+    }
+}
+
 TEST(PathParts, FolderFileAndBase) {
     EXPECT_EQ(PathFolder("D:\\Sites\\demo.build.txt"), "D:\\Sites\\");
     EXPECT_EQ(PathFileName("D:\\Sites\\demo.build.txt"), "demo.build.txt");
@@ -132,6 +183,12 @@ TEST(ReadWholeFile, Outcomes) {
     EXPECT_EQ(text, "a\r\n\0\xff"s);
 }
 
+// Names from GHOST: and INCLUDE: lines stay inside the project: absolute
+// names, drives and ".." components are refused. So are names that Windows
+// would take for a device (the console, the null device, a serial or
+// printer port: also with an extension, trailing spaces or in any letter
+// case) or reduce to ".." (dots and spaces only), on every platform, so that
+// a site builds the same everywhere and never writes to a port.
 TEST(NameStaysInProject, Rows) {
     const struct {
         const char* name;
@@ -156,10 +213,76 @@ TEST(NameStaysInProject, Rows) {
         {".. \\x", false},
         {"sub\\..", false},
         {"sub/.. /x", false},
+        // Devices.
+        {"CON", false},
+        {"con.html", false},
+        {"Con .html", false},
+        {"NUL", false},
+        {"nul.txt.html", false},
+        {"PRN", false},
+        {"aux", false},
+        {"AUX:stream", false},
+        {"COM1", false},
+        {"com9.html", false},
+        {"COM0", false},
+        {"LPT1.html", false},
+        {"lpt\xb9", false},        // superscript one, code page 1252
+        {"LPT\xc2\xb2.x", false},  // superscript two, UTF-8
+        {"CONIN$", false},
+        {"conout$.html", false},
+        {"sub/CON", false},
+        {"sub\\nul\\x.html", false},
+        {"console.html", true},
+        {"COM10.html", true},
+        {"COM.html", true},
+        {"nul_x.html", true},
+        {"xcon", true},
+        {"CONIN", true},
+        {"sub/conx/page.html", true},
+        // Components of dots and spaces only.
+        {". .", false},
+        {".. .", false},
+        {"sub/. ./x", false},
+        {". . .", false},
+        {". x", true},
+        {".x.", true},
+        {".", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(NameStaysInProject(row.name), row.stays);
+    }
+}
+
+// A whole build: the refused names are problems and write nothing; the
+// names that only look like devices are written.
+TEST(NameStaysInProject, DeviceNamesNeverReachADevice) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, "H", "F");
+    const std::string script =
+        "PAGENAME:p\r\n"
+        "GHOST:NUL\r\n"
+        "GHOST:com1.html\r\n"
+        "GHOST:Aux\r\n"
+        "GHOST:CONOUT$\r\n"
+        "GHOST:console.html\r\n"
+        "GHOST:COM10.html\r\n"
+        "INCLUDE:CON\r\n"
+        "#\r\n";
+    const Built built = BuildSiteScript(folder, script);
+    const std::string project = folder.Text();
+    const std::string templates = project + "templates" + NativeSeparator();
+    EXPECT_EQ(built.Message, Completion(folder, 1) + "\r\rProblems:\rcannot write " + project +
+                                 "NUL\rcannot write " + project + "com1.html\rcannot write " +
+                                 project + "Aux\rcannot write " + project +
+                                 "CONOUT$\rcannot read " + templates + "CON");
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "H\r\nINCLUDE:CON\r\nF\r\n");
+    // (Listed, not looked up: on Windows every folder "has" a NUL.)
+    const std::map<std::string, std::string> tree = ReadTree(folder.Path);
+    EXPECT_EQ(tree.count("console.html"), 1u);
+    EXPECT_EQ(tree.count("COM10.html"), 1u);
+    for (const char* refused : {"NUL", "com1.html", "Aux", "CONOUT$", "templates/CON"}) {
+        EXPECT_EQ(tree.count(refused), 0u) << refused;
     }
 }
 

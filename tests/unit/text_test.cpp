@@ -1,5 +1,8 @@
-// Table tests of the text primitives.
+// The text primitives: tables, and their searches against a reference search.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 #include "common/platform.h"
 #include "common/text.h"
@@ -218,6 +221,72 @@ TEST(UpperCase, WindowsCodePage1252) {
     EXPECT_EQ(UpperCase("\xe0\xe9\xfe\xf7\xff\x9a\x9c\x9e\xdf"),
               "\xc0\xc9\xde\xf7\x9f\x8a\x8c\x8e\xdf");
     EXPECT_EQ(UpperCase("a\0b"s), "A\0B"s);
+}
+
+// The primitives' searches agree with a plain reference search on random
+// texts over two-byte alphabets, for short and long patterns (long ones
+// are searched differently, short ones from their first byte that is not a
+// space or TAB).
+std::vector<size_t> ReferenceHits(const std::string& text, const std::string& pattern) {
+    std::vector<size_t> hits;
+    size_t at = 0;
+    while (at + pattern.size() <= text.size()) {
+        if (text.compare(at, pattern.size(), pattern) == 0) {
+            hits.push_back(at);
+            at += pattern.size();
+        } else {
+            ++at;
+        }
+    }
+    return hits;
+}
+
+TEST(TextSearch, LongPatternsAgreeWithAReferenceSearch) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 1000; ++round) {
+        const size_t patternLength = 1 + random() % 80;
+        const size_t textLength = random() % 600;
+        std::string pattern;
+        std::string text;
+        // Two bytes, one of them rare; spaces and TABs too, which short
+        // patterns skip when they lead them.
+        const char* alphabets[] = {"ab", " a", "a ", "\t ", " \t"};
+        const char* letters = alphabets[round % 5];
+        for (size_t i = 0; i < patternLength; ++i)
+            pattern += letters[random() % 5 == 0 ? 1 : 0];
+        for (size_t i = 0; i < textLength; ++i)
+            text += letters[random() % 5 == 0 ? 1 : 0];
+        if (round % 3 == 0 && textLength > patternLength) {
+            text.replace(random() % (textLength - patternLength), patternLength, pattern);
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << " pattern " << pattern);
+        const std::vector<size_t> hits = ReferenceHits(text, pattern);
+        EXPECT_EQ(CountOccurrences(text, pattern), static_cast<int>(hits.size()));
+        std::string replaced;
+        size_t from = 0;
+        for (size_t hit : hits) {
+            replaced += text.substr(from, hit - from) + "<>";
+            from = hit + pattern.size();
+        }
+        replaced += text.substr(from);
+        EXPECT_EQ(ReplaceAll(text, pattern, "<>"), replaced);
+        EXPECT_EQ(Find(1, text, pattern), hits.empty() ? 0 : static_cast<int>(hits[0] + 1));
+        const size_t last = text.rfind(pattern);
+        EXPECT_EQ(FindLast(text, pattern), last == std::string::npos ? 0 : int(last + 1));
+        if (!text.empty()) {
+            const int start = -1 - static_cast<int>(random() % text.size());
+            const long long lastBegin = static_cast<long long>(text.size()) + start + 1 -
+                                        static_cast<long long>(pattern.size());
+            const size_t back = lastBegin < 0 ? std::string::npos
+                                              : text.rfind(pattern, static_cast<size_t>(lastBegin));
+            EXPECT_EQ(Find(start, text, pattern), back == std::string::npos ? 0 : int(back + 1));
+        }
+        EXPECT_EQ(ParseField(text, pattern, 2),
+                  hits.empty() ? std::string()
+                               : text.substr(hits[0] + pattern.size(),
+                                             hits.size() > 1 ? hits[1] - hits[0] - pattern.size()
+                                                             : std::string::npos));
+    }
 }
 
 }  // namespace
