@@ -105,21 +105,46 @@ void RegisterPage(BuildState& state, TextView line) {
     state.PageBalloon.push_back(std::move(balloon));
 }
 
+// The page file's name as the pages link it.
+Text PageFileName(int pageIndex) {
+    return "page" + NumberText(pageIndex + 1) + ".html";
+}
+
+// The page's text is looked at for the files it links to before it is
+// handed over (it is held whole until then).
 void ClosePage(BuildState& state) {
+    if (!state.PageFile.CountsOpen) return;
+    NoteAddressesOfPage(state, PageFileName(state.CurrentPage), GatheredBytes(state.PageFile));
     CloseBuildOutput(state, state.PageFile);
 }
 
+// A page still open when the next starts or the script ends gets no footer.
+void ClosePageWithoutFooter(BuildState& state) {
+    if (!state.PageFile.CountsOpen) return;
+    NoteMissingFooter(state, static_cast<size_t>(state.CurrentPage));
+    ClosePage(state);
+}
+
+void OpenPage(BuildState& state, int page, TextView line) {
+    OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
+    state.PageFile.HeldUntilClose = true;
+    NoteOutputWritten(state, PageFileName(page));
+    NoteOutputIdentity(state, state.PageFile, false, state.LineIndex, line);
+}
+
 void StartPage(BuildState& state, TextView line) {
-    ClosePage(state);  // a page not ended by a "#" line gets no footer
+    ClosePageWithoutFooter(state);
     RegisterPage(state, line);
     const int page = state.CurrentPage;
     Text& header = state.Filled;
     header.clear();  // a template that cannot be read is empty text
     uint64_t serial = 0;
     ReadProjectFile(state, state.HeaderPath, header, &serial);
-    OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
+    OpenPage(state, page, line);
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
+    NotePicturePattern(state, "img/" + state.PageName[static_cast<size_t>(page)] + "_logo.*", icon,
+                       PageFileName(page));
     Text& titleLine = state.Values[0];
     titleLine.assign(title).append(" - ").append(SiteName).append("</tit");
     Text& iconLink = state.Values[1];
@@ -161,6 +186,7 @@ void SetSiteDescription(BuildState& state, TextView line) {
 // Dispatches one trimmed line; gives the index of the next line to walk.
 size_t DispatchLine(BuildState& state, size_t index) {
     const TextView line = TrimView(LineAt(state, index));
+    state.LineIndex = index;
     switch (KindOfLine(line)) {
         case LineKind::Website:
             SiteName = RemoveAll(line, "WEBSITE:");
@@ -191,8 +217,12 @@ size_t DispatchLine(BuildState& state, size_t index) {
             break;
         case LineKind::Empty:
             break;
-        case LineKind::FreeText:
-            return WriteParagraph(state, index);
+        case LineKind::FreeText: {
+            const size_t next = WriteParagraph(state, index);
+            for (size_t text = index; text < next; ++text)
+                NoteTextLine(state, text, TrimView(LineAt(state, text)));
+            return next;
+        }
     }
     return index + 1;
 }
@@ -209,7 +239,7 @@ void DerivePaths(BuildState& state, const Text& scriptPath) {
 
 Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
     return scriptPath + "\r\rGenerated " + NumberText(state.PageCount + 1) + " webpages + index" +
-           ProblemReport(state.Problems);
+           ProblemReport(state.Problems) + WarningReport(state.Warnings);
 }
 
 }  // namespace
@@ -251,34 +281,49 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
     for (size_t index = 0; index < LineCount(state);)
         index = DispatchLine(state, index);
-    ClosePage(state);
+    ClosePageWithoutFooter(state);
     WriteIndexPage(state);
+    FinishSiteChecks(state);
     UseUtf8Names(false);
     message = CompletionMessage(buildPath, state);
     return !HasProblems(state.Problems);
 }
 
-// The build command. Once a script has been named or picked, every build of
-// the run builds it again without asking.
-bool BuildSite(WindowHandle owner) {
-    if (ScriptPath.empty()) {
-        const Text chosen = Trim(OpenFileDialog(ScriptFileDialog(
-            owner, "Select the script to build website", "TXT", DialogFileMustExist)));
-        if (chosen.empty()) return true;
-        ScriptPath = chosen;
-    }
+// Asks for the script to build when none is named yet. Once a script has
+// been named or picked, every build of the run builds it again without
+// asking.
+bool ChooseScriptPath(WindowHandle owner) {
+    if (!ScriptPath.empty()) return true;
+    const Text chosen = Trim(OpenFileDialog(
+        ScriptFileDialog(owner, "Select the script to build website", "TXT", DialogFileMustExist)));
+    if (chosen.empty()) return false;
+    ScriptPath = chosen;
+    return true;
+}
+
+bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8) {
     Text message;
     bool utf8 = false;
     bool complete = false;
+    bool warned = false;
     {  // the build's texts are dropped before the message waits for the user
         BuildState state;
-        complete = BuildScript(ScriptPath, message, state);
+        complete = BuildScript(scriptPath, message, state);
         utf8 = state.Utf8Names;
+        warned = HasProblems(state.Warnings);
     }
+    if (messageInUtf8 != nullptr) *messageInUtf8 = utf8 ? message : PathInUtf8(message);
     // The message is in the build's code page; the dialogs, the new-project
     // command and the next build start in the system's again.
     UseUtf8Names(utf8);
-    ShowClosingMessage(owner, message, complete);
+    // Warnings leave the build complete, and the box still warns of them.
+    ShowClosingMessage(owner, message, complete && !warned);
     UseUtf8Names(false);
     return complete;
+}
+
+// The build command: a cancelled choice builds nothing and lists nothing.
+bool BuildSite(WindowHandle owner) {
+    if (!ChooseScriptPath(owner)) return true;
+    return BuildAndShow(owner, ScriptPath);
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "builder/builder.h"
@@ -38,6 +40,41 @@ struct TemplatePlan {
     std::vector<Text> Keywords;
     std::vector<KeywordPlaces> Places;
     std::vector<TemplatePiece> Pieces;
+};
+
+// A file that pages refer to (an address, or a picture pattern marked by a
+// leading "?"), looked for once the build is done.
+struct FileReference {
+    Text Target;
+    Text FirstPage;  // the first page file that refers to it, as the pages link it
+    Text LastPage;
+    long long MorePages = 0;  // how many other pages do
+};
+
+// One warning in the order it was met: its line, or the file reference
+// that becomes a line when the file is missing.
+struct WarningEntry {
+    Text Line;
+    int Reference = -1;
+};
+
+// A page or redirect page the build opened, known by its identity, so that
+// one written over the other is told.
+struct WrittenOutput {
+    FileIdentity Identity;
+    bool Redirect = false;
+    size_t Line = 0;
+    Text TagLine;
+};
+
+// What the build's warnings are made of (builder/site_checks.cpp).
+struct SiteChecks {
+    std::vector<WarningEntry> Entries;
+    std::vector<FileReference> References;
+    std::unordered_map<Text, size_t> ReferenceIndex;
+    std::unordered_set<Text> Written;  // output files by their names in the pages' links
+    std::vector<WrittenOutput> Outputs;
+    std::vector<TextView> Found;  // the last lookup's names
 };
 
 struct BuildState {
@@ -74,6 +111,11 @@ struct BuildState {
     bool ListOpen = false;
 
     ProblemList Problems;
+    // What a visitor would find broken, or what the script most likely did
+    // not mean; the line being walked, for their texts.
+    ProblemList Warnings;
+    SiteChecks Checks;
+    size_t LineIndex = 0;
 
     // The folders listed and the files read so far, kept for the rest of
     // the build (builder/file_cache.cpp).
@@ -151,3 +193,17 @@ Text DownloadInstructions(TextView line, const Text& pageName);
 void WriteIncludedBody(BuildState& state, TextView line);
 void WriteRedirectPage(BuildState& state, TextView line);
 void WriteIndexPage(BuildState& state);
+
+// builder/site_checks.cpp: the warnings, noted as the build meets them and
+// made into lines by FinishSiteChecks once the index is written.
+void NoteTextLine(BuildState& state, size_t lineIndex, TextView line);
+void NoteMissingFooter(BuildState& state, size_t page);
+// A picture looked up by a pattern ("img/x_logo.*") for a page file;
+// found is empty when nothing matched.
+void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile);
+void NoteOutputWritten(BuildState& state, const Text& name);
+void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
+                        TextView tagLine);
+// The src and href addresses of a written page that name files of the project.
+void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes);
+void FinishSiteChecks(BuildState& state);

@@ -15,3 +15,8 @@ bool BuildScript(const Text& scriptPath, Text& message);
 // is named, and shows the completion message. False when it listed
 // problems.
 bool BuildSite(WindowHandle owner);
+// Its two steps: the question for a script when ScriptPath is empty (false
+// when it was cancelled), and the build of a script with its completion
+// message, which it also gives in UTF-8 when asked for.
+bool ChooseScriptPath(WindowHandle owner);
+bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8 = nullptr);

@@ -1,5 +1,7 @@
 // builder/included_bodies.cpp -- page bodies taken whole from a file in
 // templates, and redirect pages that give a page a friendlier name.
+#include <algorithm>
+
 #include "builder/build_state.h"
 
 // Writes the body file templates\<name> into the page as it is, with no
@@ -17,6 +19,19 @@ void WriteIncludedBody(BuildState& state, TextView line) {
     WriteLine(state.PageFile, body);
 }
 
+namespace {
+
+// A name of the project as the pages link it: with "/", without "./".
+Text LinkedName(TextView name) {
+    Text linked(name);
+    std::replace(linked.begin(), linked.end(), '\\', '/');
+    while (linked.compare(0, 2, "./") == 0)
+        linked.erase(0, 2);
+    return linked;
+}
+
+}  // namespace
+
 // Writes the file <name> in the project folder, whose one line sends the
 // browser on to the page started last.
 void WriteRedirectPage(BuildState& state, TextView line) {
@@ -28,6 +43,8 @@ void WriteRedirectPage(BuildState& state, TextView line) {
     }
     OutputFile redirect;
     OpenBuildOutput(state, path, redirect);
+    NoteOutputWritten(state, LinkedName(name));
+    NoteOutputIdentity(state, redirect, true, state.LineIndex, line);
     WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page" +
                             NumberText(state.CurrentPage + 1) + ".html\">");
     CloseBuildOutput(state, redirect);

@@ -11,6 +11,7 @@ Text IndexHeader(BuildState& state) {
     Text header;
     ReadProjectFile(state, state.HeaderPath, header);
     const Text siteIcon(FirstPictureMatch(state, state.BaseName, ".*"));
+    NotePicturePattern(state, "img/" + state.BaseName + ".*", siteIcon, "index.html");
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);
@@ -34,6 +35,7 @@ Text IndexFooter(BuildState& state) {
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
+    NotePicturePattern(state, "img/" + state.PageName[page] + "_logo.*", icon, "index.html");
     WriteBytes(index, Repeat(3, '\t'));
     Text& link = state.Values[0];
     link.assign("<li><a href=\"page");
@@ -57,6 +59,8 @@ void WriteIndexPage(BuildState& state) {
     const Text header = IndexHeader(state);
     OutputFile index;
     OpenBuildOutput(state, state.ProjectFolder + "index.html", index);
+    index.HeldUntilClose = true;
+    NoteOutputWritten(state, "index.html");
     WriteLine(index, header);
     WriteLine(index, Repeat(2, '\t') + "<p>" + state.SiteDescription + "</p>");
     WriteLine(index, Repeat(2, '\t') + "<ul data-role=\"listview\" data-inset=\"true\">");
@@ -67,5 +71,6 @@ void WriteIndexPage(BuildState& state) {
     }
     WriteLine(index, Repeat(2, '\t') + "</ul>");
     WriteLine(index, IndexFooter(state));
+    NoteAddressesOfPage(state, "index.html", GatheredBytes(index));
     CloseBuildOutput(state, index);
 }

@@ -17,9 +17,11 @@ bool TakesBytes(const OutputFile& file) {
     return file.CountsOpen && !file.Failed;
 }
 
-// The room ends where the gathered bytes reach the flush size.
+// The room ends where the gathered bytes reach the flush size, or where the
+// gathering room ends for a file held until it is closed.
 void SetRoom(OutputFile& file) {
-    const size_t limit = std::min(file.Pending.size(), kFlushSize);
+    const size_t limit =
+        file.HeldUntilClose ? file.Pending.size() : std::min(file.Pending.size(), kFlushSize);
     file.PendingRoom = TakesBytes(file) && limit > file.PendingUsed ? limit - file.PendingUsed : 0;
 }
 
@@ -112,7 +114,7 @@ void WriteBytesBeyondRoom(OutputFile& file, TextView text) {
     }
     std::memcpy(file.Pending.data() + file.PendingUsed, text.data(), text.size());
     file.PendingUsed = needed;
-    if (file.PendingUsed >= kFlushSize) {
+    if (file.PendingUsed >= kFlushSize && !file.HeldUntilClose) {
         FlushPending(file);
     } else {
         SetRoom(file);

@@ -28,6 +28,9 @@ struct OutputFile {
     // file's bytes are read into for the comparison.
     bool SameSoFar = false;
     Text Existing;
+    // Set after the open: every byte stays gathered until the close, so that
+    // the whole text can be looked at first (GatheredBytes).
+    bool HeldUntilClose = false;
 };
 
 // Opens an output file (created when missing, unshared; its old bytes are
@@ -55,6 +58,11 @@ inline void WriteBytes(OutputFile& file, TextView text) {
 inline void WriteLine(OutputFile& file, TextView text) {
     WriteBytes(file, text);
     WriteBytes(file, "\r\n");
+}
+// The bytes gathered and not yet handed to the platform: a file held until
+// its close, the whole of what was written to it.
+inline TextView GatheredBytes(const OutputFile& file) {
+    return TextView(file.Pending.data(), file.PendingUsed);
 }
 // Closes the file, which then holds exactly the bytes written, or nothing
 // after a failure. True when every byte written reached it (and also when

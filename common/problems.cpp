@@ -28,9 +28,11 @@ bool HasProblems(const ProblemList& problems) {
     return !problems.Lines.empty();
 }
 
-Text ProblemReport(const ProblemList& problems) {
+namespace {
+
+Text Report(const char* heading, const ProblemList& problems) {
     if (problems.Lines.empty()) return Text();
-    Text report = "\r\rProblems:";
+    Text report = heading;
     for (size_t i = 0; i < problems.Lines.size() && i < kProblemLinesShown; ++i) {
         report += "\r" + problems.Lines[i];
     }
@@ -40,4 +42,14 @@ Text ProblemReport(const ProblemList& problems) {
                   " more";
     }
     return report;
+}
+
+}  // namespace
+
+Text ProblemReport(const ProblemList& problems) {
+    return Report("\r\rProblems:", problems);
+}
+
+Text WarningReport(const ProblemList& warnings) {
+    return Report("\r\rWarnings:", warnings);
 }

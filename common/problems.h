@@ -24,3 +24,5 @@ bool HasProblems(const ProblemList& problems);
 // Two CRs, "Problems:" and one CR-led line per problem (at most 20, then
 // "... and N more"); empty text when there is none.
 Text ProblemReport(const ProblemList& problems);
+// The same for warnings, under "Warnings:".
+Text WarningReport(const ProblemList& warnings);

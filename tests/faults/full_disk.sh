@@ -49,13 +49,15 @@ build() {
 check_against() {
     local folder="$1" reference="$2" log="$work/logs/$3" name listed more shown failed=0
     [ "$(cat "$log.status")" = 1 ] || fail "$folder: exit status $(cat "$log.status"), not 1"
-    grep -q '^Problems:$' "$log.message" || fail "$folder: no problems listed"
-    more="$(sed -n 's/^\.\.\. and \([0-9]*\) more$/\1/p' "$log.message")"
+    # The problems: the message up to its warnings.
+    sed '/^Warnings:$/,$d' "$log.message" >"$log.problems"
+    grep -q '^Problems:$' "$log.problems" || fail "$folder: no problems listed"
+    more="$(sed -n 's/^\.\.\. and \([0-9]*\) more$/\1/p' "$log.problems")"
     for name in $(cd "$reference" && ls); do
         [ -f "$reference/$name" ] || continue
         case "$name" in *.html) ;; *) continue ;; esac
         listed=no
-        grep -qxF "cannot write $folder/$name" "$log.message" && listed=yes
+        grep -qxF "cannot write $folder/$name" "$log.problems" && listed=yes
         if cmp -s "$folder/$name" "$reference/$name"; then
             [ "$listed" = no ] || fail "$name is complete but reported"
         else
@@ -64,7 +66,7 @@ check_against() {
             [ "$listed" = yes ] || [ -n "$more" ] || fail "$name is not complete and not reported"
         fi
     done
-    shown="$(grep -c '^cannot write ' "$log.message")"
+    shown="$(grep -c '^cannot write ' "$log.problems")"
     [ "$failed" -eq $((shown + ${more:-0})) ] ||
         fail "$folder: $failed files not complete, $shown + ${more:-0} reported"
     for name in site.build.txt templates/site.header.html templates/site.footer.html; do

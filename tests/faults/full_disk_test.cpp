@@ -95,7 +95,7 @@ void ExpectEnded(const Outcome& outcome) {
     std::string problems;
     for (const Text& line : outcome.Problems)
         problems += "\r" + line;
-    EXPECT_EQ(outcome.Message.substr(head.size()),
+    EXPECT_EQ(WithoutWarnings(outcome.Message).substr(head.size()),
               outcome.Problems.empty() ? std::string() : "\r\rProblems:" + problems);
     EXPECT_EQ(outcome.Complete, outcome.Problems.empty());
     for (const auto& [name, bytes] : InitialProject()) {
@@ -129,7 +129,7 @@ TEST(FaultyDisk, ReferenceBuildWritesEveryFile) {
     ExpectEnded(reference);
     EXPECT_TRUE(reference.Complete) << reference.Message;
     EXPECT_GT(reference.Tree.at("page2.html").size(), 300u * 1024);
-    EXPECT_EQ(reference.Counted.Writes, 7);  // page 2 takes two, every other file one
+    EXPECT_EQ(reference.Counted.Writes, 6);  // every file in one write, held until its close
     EXPECT_EQ(reference.Counted.Opens, 6);
     EXPECT_EQ(reference.Counted.Closes, 6);
 }
@@ -236,8 +236,8 @@ TEST(FaultyDisk, UnreadableTemplateIsReportedAndThePagesStillWritten) {
     PlatformFaults faults;
     faults.FailReadAt = 1;  // the script
     const Outcome outcome = BuildWith(faults);
-    EXPECT_EQ(outcome.Message, outcome.Folder +
-                                   "site.build.txt\r\rProblems:\rcannot read the script");
+    EXPECT_EQ(outcome.Message,
+              outcome.Folder + "site.build.txt\r\rProblems:\rcannot read the script");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(HeldByAnotherProcess, HeldFileIsTheOneProblem) {
         const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
         Release(other);
         EXPECT_FALSE(complete);
-        EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
+        EXPECT_EQ(WithoutWarnings(message), folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
                                "\r\rProblems:\r" + row.problem + folder.Text() + row.held);
         EXPECT_EQ(ReadBytes(held), row.bytes);
         const std::map<std::string, std::string> pages = {

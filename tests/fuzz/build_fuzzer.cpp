@@ -209,10 +209,13 @@ std::map<std::string, std::string> TakeSnapshot(const Sandbox& sandbox) {
         const fs::file_status status = it->symlink_status();
         std::string entry = std::to_string(static_cast<int>(status.type()));
         std::error_code timeError;
-        entry +=
-            " " + std::to_string(fs::last_write_time(path, timeError).time_since_epoch().count());
+        entry += ' ';
+        entry += std::to_string(fs::last_write_time(path, timeError).time_since_epoch().count());
         if (status.type() == fs::file_type::regular) {
-            entry += " " + std::to_string(fs::file_size(path, timeError)) + " " + ReadFile(path);
+            entry += ' ';
+            entry += std::to_string(fs::file_size(path, timeError));
+            entry += ' ';
+            entry += ReadFile(path);
         }
         snapshot[path.string()] = entry;
     }
@@ -329,7 +332,15 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
                              std::to_string(CountText(script, "PAGENAME:")) + " webpages + index";
     if (!BeginsWithText(message, head)) Broken("message does not begin with: " + head);
     if (complete != problems.empty()) Broken("the result disagrees with the problem list");
-    const std::string rest = message.substr(head.size());
+    // The warnings close the message, as WarningReport words them; they
+    // leave the build complete.
+    const std::string warnings = WarningReport(state.Warnings);
+    if (message.size() < head.size() + warnings.size() ||
+        message.compare(message.size() - warnings.size(), warnings.size(), warnings) != 0) {
+        Broken("the message does not end with its warnings");
+    }
+    const std::string rest =
+        message.substr(head.size(), message.size() - head.size() - warnings.size());
     if (problems.empty()) {
         if (!rest.empty()) Broken("text after the completion message without problems");
         return;

@@ -760,7 +760,11 @@ bool LayOutSite() {
     CreateDirectoryW(Wide(site).c_str(), nullptr);
     CreateDirectoryW(Wide(site + "templates").c_str(), nullptr);
     CreateDirectoryW(Wide(site + "img").c_str(), nullptr);
-    return WriteBytes(SiteScript(), kScript) &&
+    // The site icon and the pages' logos, so that the build has nothing to
+    // warn of and its message is the plain completion text.
+    return WriteBytes(SiteScript(), kScript) && WriteBytes(site + "img\\demo.png", "icon") &&
+           WriteBytes(site + "img\\first_logo.png", "logo") &&
+           WriteBytes(site + "img\\second_logo.png", "logo") &&
            WriteBytes(site + "templates\\demo.header.html", kHeader) &&
            WriteBytes(site + "templates\\demo.footer.html", kFooter) &&
            WriteBytes(site + "templates\\demo.donate+download.html", "");

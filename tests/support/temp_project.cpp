@@ -122,3 +122,7 @@ std::string DescribeDifference(const std::string& name, const std::string& expec
         << Visible(actual.substr(from, 80)) << "...";
     return out.str();
 }
+
+std::string WithoutWarnings(const std::string& message) {
+    return message.substr(0, message.find("\r\rWarnings:"));
+}

@@ -27,5 +27,8 @@ std::map<std::string, std::string> ReadTree(const fs::path& folder);
 // CR, LF, TAB and zero bytes made visible.
 std::string DescribeDifference(const std::string& name, const std::string& expected,
                                const std::string& actual);
+// A completion message without its "Warnings:" section, for the tests of
+// what comes before it.
+std::string WithoutWarnings(const std::string& message);
 // The platform's separator for paths given to the program.
 std::string NativeSeparator();

@@ -25,7 +25,7 @@ TEST(BuildScript, ZeroBytesAndInvalidUtf8Everywhere) {
         "#\r\n"s;
     const Built built = BuildSiteScript(folder, script);
     EXPECT_TRUE(built.Complete) << built.Message;
-    EXPECT_EQ(built.Message, Completion(folder, 1));
+    EXPECT_EQ(WithoutWarnings(built.Message), Completion(folder, 1));
     EXPECT_EQ(ReadBytes(folder.Path / "page1.html"),
               "\0<h\xff"
               "a \xe2\x82\0\r\n"
@@ -52,7 +52,7 @@ TEST(BuildScript, ThreeThousandPagesKeepEveryByteOfTheirLetters) {
     }
     const Built built = BuildSiteScript(folder, script);
     EXPECT_TRUE(built.Complete);
-    EXPECT_EQ(built.Message, Completion(folder, 3000));
+    EXPECT_EQ(WithoutWarnings(built.Message), Completion(folder, 3000));
     EXPECT_EQ(built.State.PageName.size(), 3000u);
     const struct {
         int page;

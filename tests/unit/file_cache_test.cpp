@@ -249,7 +249,7 @@ TEST(FileCache, PageWhoseWriteFailsIsEmptyAndReported) {
     const Text out = ReadBytes(folder.Path / "message.out");
     EXPECT_NE(out.find("Problems:\ncannot write page1.html\ncannot write page2.html\n"), Text::npos)
         << out;
-    EXPECT_EQ(out.find("index.html"), Text::npos) << out;
+    EXPECT_EQ(out.find("cannot write index.html"), Text::npos) << out;
     const Text index = ReadBytes(folder.Path / "index.html");
     EXPECT_EQ(index.substr(0, 2), "\r\n");  // the header holds no CR LF: nothing of it is kept
     EXPECT_EQ(index.substr(index.size() - 4), "\r\n\r\n");

@@ -333,7 +333,15 @@ TEST(NewProject, BuildsAtOnce) {
     Text message;
     SiteName.clear();
     EXPECT_TRUE(BuildScript(folder.Text() + "demo.build.txt", message));
-    EXPECT_EQ(message, folder.Text() + "demo.build.txt\r\rGenerated 3 webpages + index");
+    // Its pages have no logos and no archives yet: the build says so.
+    EXPECT_EQ(message, folder.Text() +
+                           "demo.build.txt\r\rGenerated 3 webpages + index\r\rWarnings:"
+                           "\rmissing img/MySoft1_logo.* (page1.html and 1 more)"
+                           "\rmissing zip/MySoft1.zip (page1.html)"
+                           "\rmissing img/MySoft2_logo.* (page2.html and 1 more)"
+                           "\rmissing zip/MySoft2.zip (page2.html)"
+                           "\rmissing img/MySoft3_logo.* (page3.html and 1 more)"
+                           "\rmissing zip/MySoft3.zip (page3.html)");
     for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
         EXPECT_TRUE(fs::exists(folder.Path / page)) << page;
     }

@@ -136,8 +136,9 @@ TEST(Win32Files, HeldPageCannotBeReopened) {
     Text message;
     SiteName.clear();
     EXPECT_FALSE(BuildScript(folder.Text() + "site.build.txt", message));
-    EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rGenerated 1 webpages + index" +
-                           "\r\rProblems:\rcannot write " + folder.Text() + "PAGE1.HTML");
+    EXPECT_EQ(WithoutWarnings(message),
+              folder.Text() + "site.build.txt\r\rGenerated 1 webpages + index" +
+                  "\r\rProblems:\rcannot write " + folder.Text() + "PAGE1.HTML");
     EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "head\r\nfoot\r\n");
 
     OutputFile page;
@@ -325,9 +326,9 @@ TEST(Win32Names, BuildUsesTheScriptsCodePage) {
         Text message;
         SiteName.clear();
         EXPECT_FALSE(BuildScript(systemFolder + "site.build.txt", message));
-        EXPECT_EQ(message, buildFolder + "site.build.txt\r\rGenerated 1 webpages + index" +
-                               "\r\rProblems:\rcannot read " + buildFolder +
-                               "templates\\site.footer.html");
+        EXPECT_EQ(WithoutWarnings(message),
+                  buildFolder + "site.build.txt\r\rGenerated 1 webpages + index" +
+                      "\r\rProblems:\rcannot read " + buildFolder + "templates\\site.footer.html");
         const std::string page = ReadBytes(project / "page1.html");
         EXPECT_EQ(page.substr(0, page.find('\n') + 1),
                   "<img src=\"img/" + row.name + "_logo.png\">\r\n");

@@ -34,12 +34,13 @@ TEST(ProblemReport, TenThousandGhostLinesHalfOfThemRefused) {
     const Built built = BuildSiteScript(folder, script);
     EXPECT_FALSE(built.Complete);
     EXPECT_EQ(built.State.Problems.Lines.size(), 5000u);
+    const std::string message = WithoutWarnings(built.Message);
     const std::string head = Completion(folder, 1) + "\r\rProblems:\r";
-    ASSERT_EQ(built.Message.substr(0, head.size()), head);
-    EXPECT_EQ(CountOf(built.Message, "\rcannot write "), 20u);
+    ASSERT_EQ(message.substr(0, head.size()), head);
+    EXPECT_EQ(CountOf(message, "\rcannot write "), 20u);
     const std::string tail = "\r... and 4980 more";
-    ASSERT_GT(built.Message.size(), tail.size());
-    EXPECT_EQ(built.Message.substr(built.Message.size() - tail.size()), tail);
+    ASSERT_GT(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
     size_t written = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path)) {
         const std::string name = entry.path().filename().string();

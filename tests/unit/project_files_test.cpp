@@ -134,7 +134,7 @@ TEST(ReadScriptLines, EveryKindOfLineEndBuildsTheSamePages) {
         TempFolder folder;
         WriteSiteTemplates(folder, "<b id=x PAGEID>PAGENAME\r\nlast", "PAGEPREV PAGENEXT");
         const Built built = BuildSiteScript(folder, script);
-        EXPECT_EQ(built.Message, Completion(folder, 2));
+        EXPECT_EQ(WithoutWarnings(built.Message), Completion(folder, 2));
         std::map<std::string, std::string> pages = ReadTree(folder.Path);
         pages.erase("site.build.txt");
         EXPECT_EQ(pages.count("page2.html"), 1u);
@@ -272,10 +272,10 @@ TEST(NameStaysInProject, DeviceNamesNeverReachADevice) {
     const Built built = BuildSiteScript(folder, script);
     const std::string project = folder.Text();
     const std::string templates = project + "templates" + NativeSeparator();
-    EXPECT_EQ(built.Message, Completion(folder, 1) + "\r\rProblems:\rcannot write " + project +
-                                 "NUL\rcannot write " + project + "com1.html\rcannot write " +
-                                 project + "Aux\rcannot write " + project +
-                                 "CONOUT$\rcannot read " + templates + "CON");
+    EXPECT_EQ(WithoutWarnings(built.Message),
+              Completion(folder, 1) + "\r\rProblems:\rcannot write " + project +
+                  "NUL\rcannot write " + project + "com1.html\rcannot write " + project +
+                  "Aux\rcannot write " + project + "CONOUT$\rcannot read " + templates + "CON");
     EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "H\r\nINCLUDE:CON\r\nF\r\n");
     // (Listed, not looked up: on Windows every folder "has" a NUL.)
     const std::map<std::string, std::string> tree = ReadTree(folder.Path);

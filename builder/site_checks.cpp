@@ -1,0 +1,329 @@
+// builder/site_checks.cpp -- the warnings of a build: what a visitor would
+// find broken on the site (a logo, an archive, any linked file that is not
+// in the project) and what the script most likely did not mean (a misspelled
+// tag, a block without its closing "#" line, a redirect page over a page, a
+// page left from an earlier, longer site). They change nothing of what is
+// built; the completion message lists them under "Warnings:".
+//
+// The files the pages link to are checked after the index is written, so
+// that a page written later counts as there, and through the build's
+// listing cache, so that each folder is listed at most once.
+#include <algorithm>
+
+#include "builder/build_state.h"
+
+namespace {
+
+// The tags without their colons, as the script's author writes them.
+const TextView kTags[] = {"WEBSITE", "DESC",        "PAGENAME",   "GHOST",
+                          "INCLUDE", "INLINEIMAGE", "SCREENSHOT", "DONATE+DOWNLOAD"};
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool InCapitals(TextView word) {
+    bool letter = false;
+    for (char c : word) {
+        if (c >= 'a' && c <= 'z') return false;
+        if (c >= 'A' && c <= 'Z') letter = true;
+    }
+    return letter;
+}
+
+bool EqualIgnoringCase(TextView a, TextView b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// The number of single-byte insertions, deletions and substitutions that
+// turn a into b, or limit + 1 when it is more than the limit.
+size_t EditDistance(TextView a, TextView b, size_t limit) {
+    const size_t longer = std::max(a.size(), b.size());
+    const size_t shorter = std::min(a.size(), b.size());
+    if (longer - shorter > limit) return limit + 1;
+    std::vector<size_t> previous(b.size() + 1);
+    std::vector<size_t> current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        size_t best = current[0];
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({substitute, previous[j] + 1, current[j - 1] + 1});
+            best = std::min(best, current[j]);
+        }
+        if (best > limit) return limit + 1;
+        previous.swap(current);
+    }
+    return std::min(previous[b.size()], limit + 1);
+}
+
+// The tag the word was most likely meant to be, or empty text: a word in
+// capitals one edit from a tag (two for tags of eight letters or more), or
+// a tag written in another letter case.
+TextView MeantTag(TextView word) {
+    if (word.empty()) return TextView();
+    TextView best;
+    size_t bestDistance = 0;
+    for (TextView tag : kTags) {
+        if (word == tag) return TextView();
+        if (EqualIgnoringCase(word, tag)) return tag;
+        if (!InCapitals(word)) continue;
+        const size_t limit = tag.size() >= 8 ? 2 : 1;
+        const size_t distance = EditDistance(word, tag, limit);
+        if (distance <= limit && (best.empty() || distance < bestDistance)) {
+            best = tag;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+Text LineLabel(size_t lineIndex) {
+    return "line " + NumberText(static_cast<long long>(lineIndex + 1)) + ": ";
+}
+
+void AddWarningLine(BuildState& state, Text line) {
+    state.Checks.Entries.push_back({std::move(line), -1});
+}
+
+// Notes that the page refers to a file (a picture pattern or an address),
+// which is looked for once the build is done.
+void NoteReference(BuildState& state, const Text& target, TextView pageFile) {
+    SiteChecks& checks = state.Checks;
+    const auto [found, added] = checks.ReferenceIndex.emplace(target, checks.References.size());
+    if (added) {
+        checks.References.push_back({target, Text(pageFile), Text(pageFile), 0});
+        checks.Entries.push_back({Text(), static_cast<int>(found->second)});
+        return;
+    }
+    FileReference& reference = checks.References[found->second];
+    if (reference.LastPage != pageFile) {
+        ++reference.MorePages;
+        reference.LastPage.assign(pageFile);
+    }
+}
+
+// An address names a file of the project unless it has a scheme
+// ("https:", "mailto:") or begins with "//", "/", "#" or "?".
+bool NamesAProjectFile(TextView address) {
+    if (address.empty()) return false;
+    const char first = address[0];
+    if (first == '/' || first == '#' || first == '?') return false;
+    const size_t colon = address.find(':');
+    if (colon == TextView::npos) return true;
+    const TextView scheme = address.substr(0, colon);
+    const bool letters = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+    });
+    return !(letters && !scheme.empty() && !(scheme[0] >= '0' && scheme[0] <= '9'));
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The file an address names: without its "?" or "#" tail, "%XX" decoded.
+Text AddressedFile(TextView address) {
+    address = address.substr(0, address.find_first_of("?#"));
+    Text file;
+    for (size_t i = 0; i < address.size(); ++i) {
+        if (address[i] == '%' && i + 2 < address.size() && HexValue(address[i + 1]) >= 0 &&
+            HexValue(address[i + 2]) >= 0) {
+            file += static_cast<char>(HexValue(address[i + 1]) * 16 + HexValue(address[i + 2]));
+            i += 2;
+        } else {
+            file += address[i];
+        }
+    }
+    return file;
+}
+
+bool IsAttributeNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == ':';
+}
+
+// True when the attribute name that ends just before `end` is src or href.
+bool LinkAttributeEndsAt(TextView bytes, size_t end) {
+    size_t start = end;
+    while (start > 0 && IsAttributeNameByte(bytes[start - 1]))
+        --start;
+    const TextView name = bytes.substr(start, end - start);
+    return EqualIgnoringCase(name, "src") || EqualIgnoringCase(name, "href");
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The value of the attribute whose "=" stands at `at`, quoted or not.
+TextView AttributeValue(TextView bytes, size_t at) {
+    size_t from = at + 1;
+    while (from < bytes.size() && IsSpace(bytes[from]))
+        ++from;
+    if (from >= bytes.size()) return TextView();
+    const char quote = bytes[from];
+    if (quote == '"' || quote == '\'') {
+        const size_t end = bytes.find(quote, from + 1);
+        return bytes.substr(from + 1, (end == TextView::npos ? bytes.size() : end) - from - 1);
+    }
+    size_t end = from;
+    while (end < bytes.size() && !IsSpace(bytes[end]) && bytes[end] != '>')
+        ++end;
+    return bytes.substr(from, end - from);
+}
+
+// A folder of the project, named as the pages link it ("img/", or empty for
+// the project folder), as the build names it.
+Text ProjectFolderPath(const BuildState& state, TextView folder) {
+    Text path = state.ProjectFolder;
+    for (char c : folder)
+        path += c == '/' ? '\\' : c;
+    return path;
+}
+
+// The names of the project folder's files that match the pattern, from the
+// build's listing of that folder.
+const std::vector<TextView>& ListProjectFiles(BuildState& state, TextView folder,
+                                              TextView pattern) {
+    CachedMatches(state.Cache, ProjectFolderPath(state, folder), pattern, state.Checks.Found);
+    return state.Checks.Found;
+}
+
+// The name of a page written by the build: "page<N>.html" with N from 1 and
+// no leading zero, in any letter case; 0 for any other name.
+long long PageNumberOf(TextView name) {
+    if (name.size() < 10 || !EqualIgnoringCase(name.substr(0, 4), "page") ||
+        !EqualIgnoringCase(name.substr(name.size() - 5), ".html")) {
+        return 0;
+    }
+    const TextView digits = name.substr(4, name.size() - 9);
+    if (digits.empty() || digits[0] == '0' || digits.size() > 15) return 0;
+    long long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The project's pages above the last one of this build.
+void NoteLeftoverPages(BuildState& state) {
+    std::vector<std::pair<long long, Text>> left;
+    const long long last = static_cast<long long>(state.PageName.size());
+    for (const TextView name : ListProjectFiles(state, "", "page*.html")) {
+        const long long number = PageNumberOf(name);
+        if (number > last) left.emplace_back(number, Text(name));
+    }
+    std::sort(left.begin(), left.end());
+    for (const auto& [number, name] : left)
+        AddWarningLine(state, name + " is left from an earlier build");
+}
+
+// True when the project holds the file (a name relative to the project
+// folder with "/"), or the build wrote or meant to write it.
+bool ProjectHolds(BuildState& state, const Text& name) {
+    if (state.Checks.Written.count(name) != 0) return true;
+    if (name.find_first_of("*?\\") != Text::npos) return false;
+    const size_t cut = name.find_last_of('/');
+    const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
+    return !ListProjectFiles(state, folder, name.substr(folder.size())).empty();
+}
+
+// A picture pattern ("img/x_logo.*") is there when something matches it.
+bool PatternMatches(BuildState& state, const Text& pattern) {
+    const size_t cut = pattern.find_last_of('/');
+    return !ListProjectFiles(state, pattern.substr(0, cut + 1), pattern.substr(cut + 1)).empty();
+}
+
+Text PlacesText(const FileReference& reference) {
+    Text places = " (" + reference.FirstPage;
+    if (reference.MorePages > 0) {
+        places += " and " + NumberText(reference.MorePages) + " more";
+    }
+    return places + ")";
+}
+
+}  // namespace
+
+void NoteTextLine(BuildState& state, size_t lineIndex, TextView line) {
+    const TextView word = line.substr(0, line.find_first_of(": "));
+    const TextView tag = MeantTag(word);
+    if (tag.empty()) return;
+    AddWarningLine(state, LineLabel(lineIndex) + Text(word) + " is not a tag (did you mean " +
+                              Text(tag) + "?)");
+}
+
+void NoteMissingFooter(BuildState& state, size_t page) {
+    AddWarningLine(state, "page" + NumberText(static_cast<long long>(page + 1)) +
+                              ".html has no footer: its block does not end with a # line");
+}
+
+void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile) {
+    if (found.empty()) NoteReference(state, "?" + pattern, pageFile);
+}
+
+void NoteOutputWritten(BuildState& state, const Text& name) {
+    state.Checks.Written.insert(name);
+}
+
+void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
+                        TextView tagLine) {
+    if (!file.File.Identity.Known) return;
+    SiteChecks& checks = state.Checks;
+    for (const WrittenOutput& earlier : checks.Outputs) {
+        if (!SameFile(earlier.Identity, file.File.Identity) || earlier.Redirect == redirect) {
+            continue;
+        }
+        if (redirect) {
+            AddWarningLine(state,
+                           LineLabel(lineIndex) + Text(tagLine) + " replaces a page of this site");
+        } else {
+            AddWarningLine(state, LineLabel(earlier.Line) + earlier.TagLine +
+                                      " is replaced by a page of this site");
+        }
+    }
+    checks.Outputs.push_back({file.File.Identity, redirect, lineIndex, Text(tagLine)});
+}
+
+void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes) {
+    for (size_t at = bytes.find('='); at != TextView::npos; at = bytes.find('=', at + 1)) {
+        size_t end = at;
+        while (end > 0 && IsSpace(bytes[end - 1]))
+            --end;
+        if (!LinkAttributeEndsAt(bytes, end)) continue;
+        const TextView address = AttributeValue(bytes, at);
+        if (!NamesAProjectFile(address)) continue;
+        // An address that ends with "/" names a folder, not a file: a page
+        // whose picture was not found links "img/", and that picture is
+        // named by its pattern already.
+        const Text file = AddressedFile(address);
+        if (!file.empty() && file.back() != '/') NoteReference(state, file, pageFile);
+    }
+}
+
+void FinishSiteChecks(BuildState& state) {
+    NoteLeftoverPages(state);
+    SiteChecks& checks = state.Checks;
+    for (const WarningEntry& entry : checks.Entries) {
+        if (entry.Reference < 0) {
+            AddProblem(state.Warnings, entry.Line);
+            continue;
+        }
+        const FileReference& reference = checks.References[static_cast<size_t>(entry.Reference)];
+        const bool pattern = reference.Target[0] == '?';
+        const Text target = pattern ? reference.Target.substr(1) : reference.Target;
+        const bool there = pattern ? PatternMatches(state, target) : ProjectHolds(state, target);
+        if (!there) AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
+    }
+}

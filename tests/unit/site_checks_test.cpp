@@ -1,0 +1,124 @@
+// The warnings of a build: what a visitor would find broken on the site and
+// what the script most likely did not mean. They change nothing else: a
+// build with warnings and no problems is complete.
+#include <gtest/gtest.h>
+
+#include "support/site_build.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A project whose templates refer to nothing: only what a case adds shows.
+void WritePlainTemplates(const TempFolder& folder) {
+    WriteSiteTemplates(folder, "<title>PAGENAME</title> PAGEID", "PAGEID", "D PAGEID");
+    WriteBytesTo(folder.Path / "img" / "site.png", "icon");
+}
+
+Lines WarningsOf(const TempFolder& folder, const std::string& script) {
+    const Built built = BuildSiteScript(folder, script);
+    EXPECT_TRUE(built.Complete) << built.Message;
+    return built.State.Warnings.Lines;
+}
+
+TEST(SiteChecks, ScriptSlips) {
+    const struct {
+        const char* slip;
+        std::string script;
+        Lines warnings;
+    } rows[] = {
+        {"none", "WEBSITE:S\r\nPAGENAME:a\r\nSome TEXT here\r\nGHOST:a.html\r\n#\r\n", {}},
+        {"a misspelled tag written as text, with its line",
+         "WEBSITE:S\r\nPAGENAME:a\r\nSCRENSHOT\r\n#\r\n",
+         {"line 3: SCRENSHOT is not a tag (did you mean SCREENSHOT?)"}},
+        {"two edits from a long tag, one from a short one",
+         "PAGENAME:a\r\nINLNEIMAGS\r\nGHOTS:x\r\nGOST:x\r\n#\r\n",
+         {"line 2: INLNEIMAGS is not a tag (did you mean INLINEIMAGE?)",
+          "line 4: GOST is not a tag (did you mean GHOST?)"}},
+        {"a tag in another letter case, on each line a paragraph takes",
+         "PAGENAME:a\r\ntext\r\nWebsite:S\r\nDesc: x\r\n#\r\n",
+         {"line 3: Website is not a tag (did you mean WEBSITE?)",
+          "line 4: Desc is not a tag (did you mean DESC?)"}},
+        {"a block without its # line, before the next page and at the end",
+         "PAGENAME:a\r\nPAGENAME:b\r\n#\r\nPAGENAME:c\r\n",
+         {"page1.html has no footer: its block does not end with a # line",
+          "page3.html has no footer: its block does not end with a # line"}},
+        {"a redirect page over a page, and a page over a redirect page",
+         "PAGENAME:a\r\n#\r\nPAGENAME:b\r\nGHOST:page1.html\r\nGHOST:page3.html\r\n#\r\n"
+         "PAGENAME:c\r\n#\r\n",
+         {"line 4: GHOST:page1.html replaces a page of this site",
+          "line 5: GHOST:page3.html is replaced by a page of this site"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slip);
+        TempFolder folder;
+        WritePlainTemplates(folder);
+        for (const char* name : {"a", "b", "c"})
+            WriteBytesTo(folder.Path / "img" / (std::string(name) + "_logo.png"), "logo");
+        EXPECT_EQ(WarningsOf(folder, row.script), row.warnings);
+    }
+}
+
+// The files pages link to, whatever put the address there, looked for in
+// the project once the build is done; addresses that are no file of the
+// project are passed over.
+TEST(SiteChecks, MissingLinkedFiles) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, "<img src=PAGEICON> <script src='jquery.anchor.js'></script>",
+                       "<div data-role=\"controlgroup\"><a href=PAGENEXT>Next</a></div>"
+                       "<h4><link href=\"style.css?v=2\"></h4>",
+                       "<a href=\"PAGEZIP\">zip</a>");
+    WriteBytesTo(folder.Path / "img" / "site.png", "icon");
+    WriteBytesTo(folder.Path / "img" / "a_logo.png", "logo");
+    WriteBytesTo(folder.Path / "img" / "my picture.png", "picture");
+    WriteBytesTo(folder.Path / "zip" / "a.zip", "archive");
+    WriteBytesTo(folder.Path / "style.css", "css");
+    const std::string script =
+        "PAGENAME:a\r\nDONATE+DOWNLOAD\r\n"
+        "See <a href=\"https://example.com/x.png\">this</a>, <a href=mailto:me@x>me</a>,"
+        " <a href=\"#top\">top</a>, <a href=\"/abs.html\">abs</a>, <a href='//cdn/x.js'>cdn</a>,"
+        " <img src=\"img/my%20picture.png\"> <img SRC = \"img/gone.png#x\"> and"
+        " <a href=\"b.html\">b</a>\r\n#\r\n"
+        "PAGENAME:b\r\nGHOST:b.html\r\nDONATE+DOWNLOAD\r\n#\r\n";
+    const Lines expected = {
+        "missing jquery.anchor.js (page1.html and 1 more)",
+        "missing img/gone.png (page1.html)",
+        "missing img/b_logo.* (page2.html and 1 more)",
+        "missing zip/b.zip (page2.html)",
+    };
+    EXPECT_EQ(WarningsOf(folder, script), expected);
+}
+
+// A page above the build's last one, whatever it holds, is named and kept.
+TEST(SiteChecks, PagesLeftFromAnEarlierBuild) {
+    TempFolder folder;
+    WritePlainTemplates(folder);
+    WriteBytesTo(folder.Path / "img" / "a_logo.png", "logo");
+    for (const char* name :
+         {"page1.html", "page3.html", "page12.html", "page03.html", "pagex.html"})
+        WriteBytesTo(folder.Path / name, "old");
+    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\n#\r\n"),
+              (Lines{"page3.html is left from an earlier build",
+                     "page12.html is left from an earlier build"}));
+    EXPECT_TRUE(fs::exists(folder.Path / "page12.html"));
+}
+
+// The message lists them after the problems, at most 20 and then a count.
+TEST(SiteChecks, MessageListsThemAfterTheProblems) {
+    TempFolder folder;
+    WritePlainTemplates(folder);
+    std::string script = "GHOST:../out.html\r\n";
+    for (int i = 0; i < 25; ++i)
+        script += "PAGENAME:p" + std::to_string(i) + "\r\n#\r\n";
+    const Built built = BuildSiteScript(folder, script);
+    EXPECT_FALSE(built.Complete);
+    const std::string problems = "\r\rProblems:\rcannot write " +
+                                 PlatformPathText(folder.Text() + "../out.html") + "\r\rWarnings:";
+    const size_t at = built.Message.find("\r\rProblems:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(built.Message.substr(at, problems.size()), problems);
+    EXPECT_EQ(CountOf(built.Message, "\rmissing img/p"), 20u);
+    EXPECT_EQ(built.Message.substr(built.Message.size() - 15), "\r... and 5 more");
+}
+
+}  // namespace
