@@ -88,7 +88,6 @@ void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern)
 }
 
 constexpr size_t kKeyBytes = 8;
-constexpr size_t kKeysPerBlock = 64;
 
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
@@ -191,11 +190,9 @@ void IndexListing(FolderListing& listing) {
         std::sort(keyed.begin(), keyed.end(), before);
     listing.FoldedOrder.resize(keyed.size());
     listing.FoldedKeys.resize(keyed.size());
-    listing.EveryBlockKey.clear();
     for (size_t j = 0; j < keyed.size(); ++j) {
         listing.FoldedKeys[j] = keyed[j].Key;
         listing.FoldedOrder[j] = keyed[j].Position;
-        if (j % kKeysPerBlock == 0) listing.EveryBlockKey.push_back(keyed[j].Key);
     }
 }
 
@@ -219,39 +216,6 @@ FolderListing& ListingOf(FileCache& cache, TextView folder) {
     return found->second;
 }
 
-// The place of the first key not below the bound. The key of every 64th
-// name is kept apart, small enough to stay in the processor's cache, and
-// searched first; then only the 64 keys after the one found are searched.
-size_t FirstKeyFrom(const FolderListing& listing, const FoldedPair& bound) {
-    const std::vector<FoldedPair>& keys = listing.FoldedKeys;
-    const std::vector<FoldedPair>& sampled = listing.EveryBlockKey;
-    const size_t block = static_cast<size_t>(
-        std::lower_bound(sampled.begin(), sampled.end(), bound, PairBefore) - sampled.begin());
-    if (block == 0) return 0;
-    const size_t from = (block - 1) * kKeysPerBlock + 1;
-    const size_t to = std::min(block * kKeysPerBlock, keys.size());
-    const auto found =
-        std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
-                         keys.begin() + static_cast<std::ptrdiff_t>(to), bound, PairBefore);
-    return static_cast<size_t>(found - keys.begin());
-}
-
-// The place of the first key above the bound, from a place whose keys are
-// not below it: searched forward in steps that double, since the names
-// that share a fixed start are few and lie together.
-size_t FirstKeyAfter(const std::vector<FoldedPair>& keys, size_t from, const FoldedPair& bound) {
-    size_t last = from;  // the keys from `from` up to `last` are not above the bound
-    size_t step = 1;
-    while (last + step <= keys.size() && !PairBefore(bound, keys[last + step - 1])) {
-        last += step;
-        step *= 2;
-    }
-    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(std::min(last + step, keys.size()));
-    return static_cast<size_t>(
-        std::upper_bound(keys.begin() + static_cast<std::ptrdiff_t>(last), end, bound, PairBefore) -
-        keys.begin());
-}
-
 // Calls visit with the position in Names of every name that begins with
 // the fixed start, letter case aside, and of every name that holds a byte
 // from 0x80 within the fixed start's length; the second argument tells
@@ -261,11 +225,12 @@ size_t FirstKeyAfter(const std::vector<FoldedPair>& keys, size_t from, const Fol
 template <typename Visit>
 void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit) {
     const NameList& names = listing.Names;
-    const size_t low = FirstKeyFrom(listing, BoundOf(start, 0));
-    const size_t high = FirstKeyAfter(listing.FoldedKeys, low, BoundOf(start, 0xFF));
+    const std::vector<FoldedPair>& keys = listing.FoldedKeys;
+    const auto low = std::lower_bound(keys.begin(), keys.end(), BoundOf(start, 0), PairBefore);
+    const auto high = std::upper_bound(low, keys.end(), BoundOf(start, 0xFF), PairBefore);
     const auto order = listing.FoldedOrder.begin();
-    auto first = order + static_cast<std::ptrdiff_t>(low);
-    auto last = order + static_cast<std::ptrdiff_t>(high);
+    auto first = order + (low - keys.begin());
+    auto last = order + (high - keys.begin());
     if (start.size() > 2 * kKeyBytes) {
         const TextView rest = start.substr(2 * kKeyBytes);
         auto compareRest = [&](uint32_t i) {

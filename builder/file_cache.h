@@ -33,7 +33,6 @@ struct FolderListing {
     // of a lookup compares numbers held side by side.
     std::vector<uint32_t> FoldedOrder;
     std::vector<FoldedPair> FoldedKeys;
-    std::vector<FoldedPair> EveryBlockKey;  // FoldedKeys[0], [64], [128] and so on
     // Positions of the names that hold a byte from 0x80 on, with where it
     // stands: such names are tried against every pattern whose fixed start
     // reaches that far, whatever the index says.
