@@ -21,8 +21,7 @@
 #include "builder/file_cache.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -31,23 +30,13 @@ namespace {
 constexpr size_t kMaxCachedFiles = 64;
 constexpr size_t kMaxCachedBytes = 8 * 1024 * 1024;
 
-unsigned char FoldedByte(char c) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 0x20) : b;
-}
-
-// Byte order of the two texts with ASCII letters upper-cased; negative,
-// zero or positive. Only the first `limit` bytes of each are compared.
-int CompareFolded(TextView a, TextView b, size_t limit) {
-    const size_t n = std::min({a.size(), b.size(), limit});
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = FoldedByte(a[i]);
-        const unsigned char y = FoldedByte(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+// The text with each of "a" to "z" upper-cased.
+Text AsciiUpperCased(TextView text) {
+    Text folded(text);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     }
-    const size_t la = std::min(a.size(), limit);
-    const size_t lb = std::min(b.size(), limit);
-    return la == lb ? 0 : (la < lb ? -1 : 1);
+    return folded;
 }
 
 // The bytes at which a pattern's fixed start ends: the wildcards, the dot,
@@ -87,113 +76,34 @@ void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern)
     pattern = pathPattern.substr(cut);
 }
 
-constexpr size_t kKeyBytes = 8;
-
-constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Eight bytes from `from` on as one big-endian number, 0 after the end.
-uint64_t BigEndianBytes(TextView text, size_t from) {
-    if (from >= text.size()) return 0;
-    uint64_t key = 0;
-    std::memcpy(&key, text.data() + from, std::min(kKeyBytes, text.size() - from));
-    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-    return key;
+// Name i of the listing with its ASCII letters upper-cased.
+TextView FoldedName(const FolderListing& listing, size_t i) {
+    const size_t begin = i == 0 ? 0 : listing.Names.Ends[i - 1];
+    return TextView(listing.FoldedBytes).substr(begin, listing.Names.Ends[i] - begin);
 }
-
-// The eight bytes with each of "a" to "z" upper-cased, all at once: a byte
-// is a small letter when its low seven bits reach "a" but not past "z" and
-// its high bit is clear.
-uint64_t FoldedBytes(uint64_t bytes) {
-    const uint64_t low = bytes & ~kHighBits;
-    const uint64_t fromA = low + (0x80 - 'a') * kEveryByte;
-    const uint64_t pastZ = low + (0x80 - 'z' - 1) * kEveryByte;
-    const uint64_t small = fromA & ~pastZ & ~bytes & kHighBits;
-    return bytes - (small >> 2);
-}
-
-TextView After(TextView text, size_t count) {
-    return count < text.size() ? text.substr(count) : TextView();
-}
-
-// The first 16 bytes of a text, upper-cased, as two big-endian numbers;
-// they decide almost every comparison of two names.
-FoldedPair FoldedPairOf(TextView text) {
-    return {FoldedBytes(BigEndianBytes(text, 0)), FoldedBytes(BigEndianBytes(text, kKeyBytes))};
-}
-
-// The same for the fixed start of a pattern, its bytes beyond its end
-// counting as `pad`: with 0 the lowest pair a name that begins with it can
-// have, with 0xFF the highest.
-FoldedPair BoundOf(TextView start, unsigned char pad) {
-    FoldedPair bound = FoldedPairOf(start);
-    if (pad == 0) return bound;
-    // Ones in the bytes of each half that lie beyond the start's end.
-    auto beyond = [&](size_t from) -> uint64_t {
-        if (start.size() <= from) return ~0ULL;
-        const size_t inside = start.size() - from;
-        return inside >= kKeyBytes ? 0 : ~0ULL >> (8 * inside);
-    };
-    bound.First |= beyond(0);
-    bound.Second |= beyond(kKeyBytes);
-    return bound;
-}
-
-bool PairBefore(const FoldedPair& a, const FoldedPair& b) {
-    return a.First != b.First ? a.First < b.First : a.Second < b.Second;
-}
-
-// Where the text's first byte from 0x80 on stands, or npos; eight bytes are
-// looked at together.
-size_t FirstHighByte(TextView text) {
-    size_t k = 0;
-    for (; k + kKeyBytes <= text.size(); k += kKeyBytes) {
-        uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + k, kKeyBytes);
-        if ((bytes & kHighBits) != 0) break;
-    }
-    for (; k < text.size(); ++k) {
-        if (static_cast<unsigned char>(text[k]) >= 0x80) return k;
-    }
-    return TextView::npos;
-}
-
-// A name's place in the listing's upper-cased order.
-struct FoldedEntry {
-    FoldedPair Key;
-    uint32_t Position;
-};
 
 void IndexListing(FolderListing& listing) {
     const NameList& names = listing.Names;
-    std::vector<FoldedEntry> keyed(NameCount(names));
+    listing.FoldedBytes = AsciiUpperCased(names.Bytes);
     listing.HighBytes.clear();
-    for (uint32_t i = 0; i < keyed.size(); ++i) {
+    for (uint32_t i = 0; i < NameCount(names); ++i) {
         const TextView name = NameAt(names, i);
-        keyed[i] = {FoldedPairOf(name), i};
-        const size_t high = FirstHighByte(name);
-        if (high != TextView::npos) listing.HighBytes.emplace_back(i, static_cast<uint32_t>(high));
+        const auto high = std::find_if(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (high != name.end()) {
+            listing.HighBytes.emplace_back(i, static_cast<uint32_t>(high - name.begin()));
+        }
     }
-    // Names cannot hold a zero byte, so the keys' padding sorts a name
-    // before every longer name that begins with it.
-    auto before = [&names](const FoldedEntry& a, const FoldedEntry& b) {
-        if (a.Key.First != b.Key.First) return a.Key.First < b.Key.First;
-        if (a.Key.Second != b.Key.Second) return a.Key.Second < b.Key.Second;
-        const int order =
-            CompareFolded(After(NameAt(names, a.Position), 2 * kKeyBytes),
-                          After(NameAt(names, b.Position), 2 * kKeyBytes), Text::npos);
-        return order != 0 ? order < 0 : a.Position < b.Position;
+    listing.FoldedOrder.resize(NameCount(names));
+    std::iota(listing.FoldedOrder.begin(), listing.FoldedOrder.end(), 0u);
+    auto before = [&listing](uint32_t a, uint32_t b) {
+        const int order = FoldedName(listing, a).compare(FoldedName(listing, b));
+        return order != 0 ? order < 0 : a < b;
     };
     // A listing in byte order is mostly in this order already (letter case
     // and the bytes between "Z" and "a" aside): checking costs one pass.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
-        std::sort(keyed.begin(), keyed.end(), before);
-    listing.FoldedOrder.resize(keyed.size());
-    listing.FoldedKeys.resize(keyed.size());
-    for (size_t j = 0; j < keyed.size(); ++j) {
-        listing.FoldedKeys[j] = keyed[j].Key;
-        listing.FoldedOrder[j] = keyed[j].Position;
-    }
+    if (!std::is_sorted(listing.FoldedOrder.begin(), listing.FoldedOrder.end(), before))
+        std::sort(listing.FoldedOrder.begin(), listing.FoldedOrder.end(), before);
 }
 
 void ListInto(FileCache& cache, TextView folder, FolderListing& listing) {
@@ -219,26 +129,18 @@ FolderListing& ListingOf(FileCache& cache, TextView folder) {
 // Calls visit with the position in Names of every name that begins with
 // the fixed start, letter case aside, and of every name that holds a byte
 // from 0x80 within the fixed start's length; the second argument tells
-// whether the name begins with the fixed start. The keys narrow the range to
-// the names that share the start's first 8 bytes; the bytes after them, for
-// a longer start, narrow it further.
+// whether the name begins with the fixed start. The names that begin with
+// it lie together in the upper-cased order.
 template <typename Visit>
 void ForEachCandidate(const FolderListing& listing, TextView start, Visit visit) {
-    const NameList& names = listing.Names;
-    const std::vector<FoldedPair>& keys = listing.FoldedKeys;
-    const auto low = std::lower_bound(keys.begin(), keys.end(), BoundOf(start, 0), PairBefore);
-    const auto high = std::upper_bound(low, keys.end(), BoundOf(start, 0xFF), PairBefore);
-    const auto order = listing.FoldedOrder.begin();
-    auto first = order + (low - keys.begin());
-    auto last = order + (high - keys.begin());
-    if (start.size() > 2 * kKeyBytes) {
-        const TextView rest = start.substr(2 * kKeyBytes);
-        auto compareRest = [&](uint32_t i) {
-            return CompareFolded(After(NameAt(names, i), 2 * kKeyBytes), rest, rest.size());
-        };
-        first = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) < 0; });
-        last = std::partition_point(first, last, [&](uint32_t i) { return compareRest(i) == 0; });
-    }
+    const Text folded = AsciiUpperCased(start);
+    auto comparedToStart = [&](uint32_t i) {
+        return FoldedName(listing, i).substr(0, folded.size()).compare(folded);
+    };
+    const auto first = std::partition_point(listing.FoldedOrder.begin(), listing.FoldedOrder.end(),
+                                            [&](uint32_t i) { return comparedToStart(i) < 0; });
+    const auto last = std::find_if(first, listing.FoldedOrder.end(),
+                                   [&](uint32_t i) { return comparedToStart(i) != 0; });
     for (auto at = first; at != last; ++at)
         visit(*at, true);
     for (const auto& [position, at] : listing.HighBytes) {

@@ -13,14 +13,7 @@
 #include "common/output_file.h"
 #include "common/platform.h"
 
-// The first 16 bytes of a name with ASCII letters upper-cased (0 after its
-// end), as two big-endian numbers.
-struct FoldedPair {
-    uint64_t First;
-    uint64_t Second;
-};
-
-// One folder as ListFolder gave it, with an index for prefix lookups.
+// One folder as ListFolderNames gave it, with an index for prefix lookups.
 struct FolderListing {
     bool Exists = false;
     // A file appeared that the listing may not hold: list again before use.
@@ -28,14 +21,14 @@ struct FolderListing {
     uint64_t Number = 0;  // which listing of the build this is, from 1
     FileIdentity Identity;
     NameList Names;  // in the order in which the file system lists them
-    // Positions in Names, ascending by name with ASCII letters upper-cased,
-    // and for each the first 16 bytes of that upper-cased name, so that most
-    // of a lookup compares numbers held side by side.
+    // The names' bytes with ASCII letters upper-cased, each name where it
+    // stands in Names, and the positions in Names ascending by those names.
+    Text FoldedBytes;
     std::vector<uint32_t> FoldedOrder;
-    std::vector<FoldedPair> FoldedKeys;
     // Positions of the names that hold a byte from 0x80 on, with where it
     // stands: such names are tried against every pattern whose fixed start
-    // reaches that far, whatever the index says.
+    // reaches that far, whatever the index says, since the platform's
+    // letter case may fold such a character to an ASCII one.
     std::vector<std::pair<uint32_t, uint32_t>> HighBytes;
 };
 
