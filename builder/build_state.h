@@ -59,22 +59,37 @@ struct WarningEntry {
 };
 
 // A page or redirect page the build opened, known by its identity, so that
-// one written over the other is told.
+// one written over the other is told; a redirect page with its script line.
 struct WrittenOutput {
-    FileIdentity Identity;
     bool Redirect = false;
     size_t Line = 0;
     Text TagLine;
+};
+
+// Hashes of texts and of file identities for the checks' lookups; texts are
+// found by their views without a copy.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(TextView text) const { return std::hash<TextView>()(text); }
+};
+struct IdentityHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& identity) const {
+        return std::hash<uint64_t>()(identity.first * 0x9E3779B97F4A7C15ULL ^ identity.second);
+    }
 };
 
 // What the build's warnings are made of (builder/site_checks.cpp).
 struct SiteChecks {
     std::vector<WarningEntry> Entries;
     std::vector<FileReference> References;
-    std::unordered_map<Text, size_t> ReferenceIndex;
-    std::unordered_set<Text> Written;  // output files by their names in the pages' links
-    std::vector<WrittenOutput> Outputs;
+    // Every file name met, with its place in References, or kKnownThere for
+    // a file known to be there: an output of the build (also one that could
+    // not be written) or a picture the build's lookups found, by its name in
+    // the pages' links.
+    std::unordered_map<Text, long long, ViewHash, std::equal_to<>> Names;
+    std::unordered_map<std::pair<uint64_t, uint64_t>, WrittenOutput, IdentityHash> Outputs;
     std::vector<TextView> Found;  // the last lookup's names
+    Text Linked;                  // a name put together for a lookup
 };
 
 struct BuildState {
@@ -202,6 +217,9 @@ void NoteMissingFooter(BuildState& state, size_t page);
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile);
 void NoteOutputWritten(BuildState& state, const Text& name);
+// A picture of img that a lookup found, so that the pages' links to it need
+// no second look.
+void NoteFoundPicture(BuildState& state, TextView name);
 void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
                         TextView tagLine);
 // The src and href addresses of a written page that name files of the project.

@@ -21,6 +21,7 @@ void WriteInlineImages(BuildState& state, TextView) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     for (const TextView picture : ListPictures(state, name, "_img*.*")) {
         WriteImageLine(state.PageFile, picture, "\r\n");
+        NoteFoundPicture(state, picture);
     }
 }
 
@@ -68,6 +69,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
                    "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
                    "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
         WriteImageLine(page, pictures[k], "</div>\r\n");
+        NoteFoundPicture(state, pictures[k]);
     }
     ++state.GalleryCounter;
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr long long kKnownThere = -1;
+
 // The tags without their colons, as the script's author writes them.
 const TextView kTags[] = {"WEBSITE", "DESC",        "PAGENAME",   "GHOST",
                           "INCLUDE", "INLINEIMAGE", "SCREENSHOT", "DONATE+DOWNLOAD"};
@@ -94,35 +96,22 @@ void AddWarningLine(BuildState& state, Text line) {
 
 // Notes that the page refers to a file (a picture pattern or an address),
 // which is looked for once the build is done.
-void NoteReference(BuildState& state, const Text& target, TextView pageFile) {
+void NoteReference(BuildState& state, TextView target, TextView pageFile) {
     SiteChecks& checks = state.Checks;
-    const auto [found, added] = checks.ReferenceIndex.emplace(target, checks.References.size());
-    if (added) {
-        checks.References.push_back({target, Text(pageFile), Text(pageFile), 0});
-        checks.Entries.push_back({Text(), static_cast<int>(found->second)});
+    const auto found = checks.Names.find(target);
+    if (found == checks.Names.end()) {
+        const long long index = static_cast<long long>(checks.References.size());
+        checks.Names.emplace(Text(target), index);
+        checks.References.push_back({Text(target), Text(pageFile), Text(pageFile), 0});
+        checks.Entries.push_back({Text(), static_cast<int>(index)});
         return;
     }
-    FileReference& reference = checks.References[found->second];
+    if (found->second == kKnownThere) return;
+    FileReference& reference = checks.References[static_cast<size_t>(found->second)];
     if (reference.LastPage != pageFile) {
         ++reference.MorePages;
         reference.LastPage.assign(pageFile);
     }
-}
-
-// An address names a file of the project unless it has a scheme
-// ("https:", "mailto:") or begins with "//", "/", "#" or "?".
-bool NamesAProjectFile(TextView address) {
-    if (address.empty()) return false;
-    const char first = address[0];
-    if (first == '/' || first == '#' || first == '?') return false;
-    const size_t colon = address.find(':');
-    if (colon == TextView::npos) return true;
-    const TextView scheme = address.substr(0, colon);
-    const bool letters = std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '+' || c == '-' || c == '.';
-    });
-    return !(letters && !scheme.empty() && !(scheme[0] >= '0' && scheme[0] <= '9'));
 }
 
 int HexValue(char c) {
@@ -132,20 +121,43 @@ int HexValue(char c) {
     return -1;
 }
 
-// The file an address names: without its "?" or "#" tail, "%XX" decoded.
-Text AddressedFile(TextView address) {
-    address = address.substr(0, address.find_first_of("?#"));
-    Text file;
+bool IsSchemeByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// The file of the project an address names, in one pass over it: empty for
+// an address with a scheme ("https:", "mailto:") or one that begins with
+// "//", "/", "#" or "?", which name no file of the project; otherwise the
+// address without its "?" or "#" tail, "%XX" decoded (into the text given,
+// when there is one to decode).
+TextView AddressedFile(TextView address, Text& decoded) {
+    if (address.empty()) return TextView();
+    const char first = address[0];
+    if (first == '/' || first == '#' || first == '?') return TextView();
+    bool scheme = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    bool escaped = false;
+    size_t end = 0;
+    for (; end < address.size(); ++end) {
+        const char c = address[end];
+        if (c == '?' || c == '#') break;
+        if (c == ':' && scheme) return TextView();
+        if (!IsSchemeByte(c)) scheme = false;
+        if (c == '%') escaped = true;
+    }
+    address = address.substr(0, end);
+    if (!escaped) return address;
+    decoded.clear();
     for (size_t i = 0; i < address.size(); ++i) {
         if (address[i] == '%' && i + 2 < address.size() && HexValue(address[i + 1]) >= 0 &&
             HexValue(address[i + 2]) >= 0) {
-            file += static_cast<char>(HexValue(address[i + 1]) * 16 + HexValue(address[i + 2]));
+            decoded += static_cast<char>(HexValue(address[i + 1]) * 16 + HexValue(address[i + 2]));
             i += 2;
         } else {
-            file += address[i];
+            decoded += address[i];
         }
     }
-    return file;
+    return decoded;
 }
 
 bool IsAttributeNameByte(char c) {
@@ -158,8 +170,10 @@ bool LinkAttributeEndsAt(TextView bytes, size_t end) {
     size_t start = end;
     while (start > 0 && IsAttributeNameByte(bytes[start - 1]))
         --start;
-    const TextView name = bytes.substr(start, end - start);
-    return EqualIgnoringCase(name, "src") || EqualIgnoringCase(name, "href");
+    const size_t size = end - start;
+    if (size != 3 && size != 4) return false;
+    const TextView name = bytes.substr(start, size);
+    return size == 3 ? EqualIgnoringCase(name, "src") : EqualIgnoringCase(name, "href");
 }
 
 bool IsSpace(char c) {
@@ -174,8 +188,10 @@ TextView AttributeValue(TextView bytes, size_t at) {
     if (from >= bytes.size()) return TextView();
     const char quote = bytes[from];
     if (quote == '"' || quote == '\'') {
-        const size_t end = bytes.find(quote, from + 1);
-        return bytes.substr(from + 1, (end == TextView::npos ? bytes.size() : end) - from - 1);
+        size_t end = from + 1;
+        while (end < bytes.size() && bytes[end] != quote)
+            ++end;
+        return bytes.substr(from + 1, end - from - 1);
     }
     size_t end = from;
     while (end < bytes.size() && !IsSpace(bytes[end]) && bytes[end] != '>')
@@ -233,7 +249,8 @@ void NoteLeftoverPages(BuildState& state) {
 // True when the project holds the file (a name relative to the project
 // folder with "/"), or the build wrote or meant to write it.
 bool ProjectHolds(BuildState& state, const Text& name) {
-    if (state.Checks.Written.count(name) != 0) return true;
+    const auto known = state.Checks.Names.find(TextView(name));
+    if (known != state.Checks.Names.end() && known->second == kKnownThere) return true;
     if (name.find_first_of("*?\\") != Text::npos) return false;
     const size_t cut = name.find_last_of('/');
     const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
@@ -270,21 +287,35 @@ void NoteMissingFooter(BuildState& state, size_t page) {
 }
 
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile) {
-    if (found.empty()) NoteReference(state, "?" + pattern, pageFile);
+    if (found.empty()) {
+        NoteReference(state, "?" + pattern, pageFile);
+    } else {
+        NoteFoundPicture(state, found);
+    }
+}
+
+void NoteFoundPicture(BuildState& state, TextView name) {
+    Text& linked = state.Checks.Linked;
+    linked.assign("img/").append(name);
+    const auto found = state.Checks.Names.find(TextView(linked));
+    if (found == state.Checks.Names.end()) {
+        state.Checks.Names.emplace(linked, kKnownThere);
+    } else {
+        found->second = kKnownThere;
+    }
 }
 
 void NoteOutputWritten(BuildState& state, const Text& name) {
-    state.Checks.Written.insert(name);
+    state.Checks.Names.insert_or_assign(name, kKnownThere);
 }
 
 void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
                         TextView tagLine) {
     if (!file.File.Identity.Known) return;
-    SiteChecks& checks = state.Checks;
-    for (const WrittenOutput& earlier : checks.Outputs) {
-        if (!SameFile(earlier.Identity, file.File.Identity) || earlier.Redirect == redirect) {
-            continue;
-        }
+    const std::pair<uint64_t, uint64_t> key{file.File.Identity.Volume, file.File.Identity.Index};
+    const auto [output, added] = state.Checks.Outputs.try_emplace(key);
+    WrittenOutput& earlier = output->second;
+    if (!added && earlier.Redirect != redirect) {
         if (redirect) {
             AddWarningLine(state,
                            LineLabel(lineIndex) + Text(tagLine) + " replaces a page of this site");
@@ -293,21 +324,25 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
                                       " is replaced by a page of this site");
         }
     }
-    checks.Outputs.push_back({file.File.Identity, redirect, lineIndex, Text(tagLine)});
+    earlier.Redirect = redirect;
+    earlier.Line = lineIndex;
+    if (redirect) earlier.TagLine.assign(tagLine);
 }
 
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes) {
+    Text decoded;
     for (size_t at = bytes.find('='); at != TextView::npos; at = bytes.find('=', at + 1)) {
         size_t end = at;
         while (end > 0 && IsSpace(bytes[end - 1]))
             --end;
-        if (!LinkAttributeEndsAt(bytes, end)) continue;
-        const TextView address = AttributeValue(bytes, at);
-        if (!NamesAProjectFile(address)) continue;
+        // Most attributes of a page are neither src nor href: their last
+        // letter tells.
+        const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
+        if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) continue;
         // An address that ends with "/" names a folder, not a file: a page
         // whose picture was not found links "img/", and that picture is
         // named by its pattern already.
-        const Text file = AddressedFile(address);
+        const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
         if (!file.empty() && file.back() != '/') NoteReference(state, file, pageFile);
     }
 }
