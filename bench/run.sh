@@ -10,7 +10,9 @@
 # fresh output and a `sync` before it:
 #   pagloom          the build into a project folder without its pages
 #   cp               cp -r of that build's output tree into a fresh folder
-#   rebuild          the build again over its previous output
+#   rebuild          the build again over its previous output, nothing changed
+#                    (and how many output files it gave a new modification time)
+#   one changed      the build again after one page's text changed (the same)
 #   cp over          cp -r of the tree over an existing copy of it
 #   hugo 1 core      Hugo on the same site, taskset -c 0
 #   hugo all cores   Hugo with every core
@@ -82,6 +84,11 @@ timed() {
     echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(cat "$work/time.out")" >>"$file"
 }
 
+# How many of the build's output files in $1 are newer than the stamp $2.
+movedFiles() {
+    find "$1" -maxdepth 1 \( -name 'page*.html' -o -name index.html \) -newer "$2" | wc -l
+}
+
 # The median of the numbers on standard input.
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan"; exit }
@@ -141,7 +148,16 @@ for n in $sizes; do
         timed "$results/pagloom" "$pagloom" "$project/site.build.txt"
         rm -rf "$site/copy"
         timed "$results/cp" cp -r "$site/tree" "$site/copy"
+        touch "$site/stamp"
         timed "$results/rebuild" "$pagloom" "$project/site.build.txt"
+        movedFiles "$project" "$site/stamp" >>"$results/moved"
+        sed -i 's/^App1 is a small program, number 1\./App1 is a small program, number one./' \
+            "$project/site.build.txt"
+        touch "$site/stamp"
+        timed "$results/onechanged" "$pagloom" "$project/site.build.txt"
+        movedFiles "$project" "$site/stamp" >>"$results/movedone"
+        sed -i 's/^App1 is a small program, number one\./App1 is a small program, number 1./' \
+            "$project/site.build.txt"
         timed "$results/cpover" cp -rT "$site/tree" "$site/copy"
         if [ "$hugo" = 1 ]; then
             rm -rf "$site/hugo-out"
@@ -159,6 +175,7 @@ for n in $sizes; do
         echo "ratio_rebuild $(ratio "$results/rebuild" "$results/cpover")"
         echo "user $(m pagloom 2) sys $(m pagloom 3) peak_kb $(m pagloom 4)"
         echo "rebuild_user $(m rebuild 2) rebuild_peak_kb $(m rebuild 4)"
+        echo "onechanged $(m onechanged 1) moved $(median <"$results/moved") movedone $(median <"$results/movedone")"
         if [ "$hugo" = 1 ]; then
             echo "hugo1 $(m hugo1 1) hugoall $(m hugoall 1)"
             echo "hugo1_ratio $(ratio "$results/hugo1" "$results/pagloom")"
@@ -197,6 +214,7 @@ awk -v first="$first" '
     /^hugoall_ratio / { rha[n] = $2 }
     /^hugo_peak_kb / { hpeak[n] = $2 }
     /^listing / { listing = $2; listed = $4 }
+    /^onechanged / { one[n] = $2; moved[n] = $4; movedone[n] = $6 }
     END {
         printf "| N pages | pictures | pagloom s | cp -r s | pagloom / cp | rebuild s | cp over s | rebuild / cp over |"
         printf " hugo 1 core s | hugo all s | hugo 1 / pagloom | hugo all / pagloom | pagloom peak MB | hugo peak MB | user s | us per page |\n"
@@ -214,5 +232,9 @@ awk -v first="$first" '
         }
         printf "\n"
         if (listing != "") printf "one page with %d pictures in img (one listing): %.3f s\n", listed, listing
+        for (i = 1; i <= count; i++) {
+            n = order[i]
+            printf "N = %d: fresh %.3f s; rebuild, nothing changed %.3f s, %d files with a new modification time; one page changed %.3f s, %d files\n", n, t[n], rb[n], moved[n], one[n], movedone[n]
+        }
     }' "$summary"
 echo "(raw results: $work)" >&2
