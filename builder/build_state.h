@@ -46,8 +46,8 @@ struct TemplatePlan {
 // leading "?"), looked for once the build is done.
 struct FileReference {
     Text Target;
-    Text FirstPage;  // the first page file that refers to it, as the pages link it
-    Text LastPage;
+    Text FirstPage;           // the first page file that refers to it, as the pages link it
+    long long LastPage = 0;   // the serial number of the last page file that did
     long long MorePages = 0;  // how many other pages do
 };
 
@@ -90,6 +90,14 @@ struct SiteChecks {
     std::unordered_map<std::pair<uint64_t, uint64_t>, WrittenOutput, IdentityHash> Outputs;
     std::vector<TextView> Found;  // the last lookup's names
     Text Linked;                  // a name put together for a lookup
+    // The page file that refers to files now, and its serial number.
+    Text PageFile;
+    long long PageSerial = 0;
+    // The pictures that the blocks of page PicturesOfPage found ("img/" and
+    // the name, each followed by a zero byte): the page's links to them need
+    // no lookup.
+    Text PagePictures;
+    int PicturesOfPage = -1;
 };
 
 struct BuildState {

@@ -96,22 +96,45 @@ void AddWarningLine(BuildState& state, Text line) {
 
 // Notes that the page refers to a file (a picture pattern or an address),
 // which is looked for once the build is done.
+long long PageSerialOf(SiteChecks& checks, TextView pageFile) {
+    if (checks.PageFile != pageFile) {
+        checks.PageFile.assign(pageFile);
+        ++checks.PageSerial;
+    }
+    return checks.PageSerial;
+}
+
 void NoteReference(BuildState& state, TextView target, TextView pageFile) {
     SiteChecks& checks = state.Checks;
+    const long long page = PageSerialOf(checks, pageFile);
     const auto found = checks.Names.find(target);
     if (found == checks.Names.end()) {
         const long long index = static_cast<long long>(checks.References.size());
         checks.Names.emplace(Text(target), index);
-        checks.References.push_back({Text(target), Text(pageFile), Text(pageFile), 0});
+        checks.References.push_back({Text(target), Text(pageFile), page, 0});
         checks.Entries.push_back({Text(), static_cast<int>(index)});
         return;
     }
     if (found->second == kKnownThere) return;
     FileReference& reference = checks.References[static_cast<size_t>(found->second)];
-    if (reference.LastPage != pageFile) {
+    if (reference.LastPage != page) {
         ++reference.MorePages;
-        reference.LastPage.assign(pageFile);
+        reference.LastPage = page;
     }
+}
+
+// True when a block of the page being written found this picture.
+bool FoundOnThisPage(const BuildState& state, TextView target) {
+    const SiteChecks& checks = state.Checks;
+    if (checks.PicturesOfPage != state.CurrentPage) return false;
+    const TextView pictures = checks.PagePictures;
+    for (size_t at = pictures.find(target); at != TextView::npos;
+         at = pictures.find(target, at + 1)) {
+        const bool starts = at == 0 || pictures[at - 1] == '\0';
+        const size_t end = at + target.size();
+        if (starts && end < pictures.size() && pictures[end] == '\0') return true;
+    }
+    return false;
 }
 
 int HexValue(char c) {
@@ -119,6 +142,10 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+bool IsSpecialAddressByte(char c) {
+    return c == ':' || c == '?' || c == '#' || c == '%';
 }
 
 bool IsSchemeByte(char c) {
@@ -135,18 +162,23 @@ TextView AddressedFile(TextView address, Text& decoded) {
     if (address.empty()) return TextView();
     const char first = address[0];
     if (first == '/' || first == '#' || first == '?') return TextView();
-    bool scheme = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-    bool escaped = false;
-    size_t end = 0;
-    for (; end < address.size(); ++end) {
-        const char c = address[end];
-        if (c == '?' || c == '#') break;
-        if (c == ':' && scheme) return TextView();
-        if (!IsSchemeByte(c)) scheme = false;
-        if (c == '%') escaped = true;
+    // The address up to the first byte that may end its file part or change
+    // it; most addresses have none of them.
+    size_t special = 0;
+    while (special < address.size() && !IsSpecialAddressByte(address[special]))
+        ++special;
+    if (special == address.size()) return address;
+    const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    if (address[special] == ':' && letter &&
+        std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(special),
+                    IsSchemeByte)) {
+        return TextView();
     }
+    size_t end = special;
+    while (end < address.size() && address[end] != '?' && address[end] != '#')
+        ++end;
     address = address.substr(0, end);
-    if (!escaped) return address;
+    if (address.find('%') == TextView::npos) return address;
     decoded.clear();
     for (size_t i = 0; i < address.size(); ++i) {
         if (address[i] == '%' && i + 2 < address.size() && HexValue(address[i + 1]) >= 0 &&
@@ -289,20 +321,21 @@ void NoteMissingFooter(BuildState& state, size_t page) {
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile) {
     if (found.empty()) {
         NoteReference(state, "?" + pattern, pageFile);
-    } else {
-        NoteFoundPicture(state, found);
+        return;
     }
+    // A logo is linked by its page and by the index: known to be there.
+    Text& linked = state.Checks.Linked;
+    linked.assign("img/").append(found);
+    state.Checks.Names.insert_or_assign(linked, kKnownThere);
 }
 
 void NoteFoundPicture(BuildState& state, TextView name) {
-    Text& linked = state.Checks.Linked;
-    linked.assign("img/").append(name);
-    const auto found = state.Checks.Names.find(TextView(linked));
-    if (found == state.Checks.Names.end()) {
-        state.Checks.Names.emplace(linked, kKnownThere);
-    } else {
-        found->second = kKnownThere;
+    SiteChecks& checks = state.Checks;
+    if (checks.PicturesOfPage != state.CurrentPage) {
+        checks.PagePictures.clear();
+        checks.PicturesOfPage = state.CurrentPage;
     }
+    checks.PagePictures.append("img/").append(name).push_back('\0');
 }
 
 void NoteOutputWritten(BuildState& state, const Text& name) {
@@ -343,7 +376,8 @@ void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes) {
         // whose picture was not found links "img/", and that picture is
         // named by its pattern already.
         const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
-        if (!file.empty() && file.back() != '/') NoteReference(state, file, pageFile);
+        if (file.empty() || file.back() == '/' || FoundOnThisPage(state, file)) continue;
+        NoteReference(state, file, pageFile);
     }
 }
 
