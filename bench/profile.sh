@@ -14,16 +14,7 @@ build="${PAGLOOM_BENCH_BUILD:-$root/build/bench}"
 work="${PAGLOOM_BENCH_WORK:-$build/work}"
 pages="${1:-10000}"
 
-missing=""
-command -v perf >/dev/null 2>&1 || missing="$missing linux-perf"
-command -v strace >/dev/null 2>&1 || missing="$missing strace"
-command -v valgrind >/dev/null 2>&1 || missing="$missing valgrind"
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
-fi
+"$root/scripts/setup.sh" profile >&2
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pagloom pagloom_bench_sites >/dev/null

@@ -47,16 +47,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-need() { command -v "$1" >/dev/null 2>&1; }
-if [ ! -x /usr/bin/time ] || { [ "$hugo" = 1 ] && ! need hugo; } || ! need taskset; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    packages="time util-linux"
-    [ "$hugo" = 1 ] && packages="$packages hugo"
-    echo "Installing: $packages" >&2
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $packages >/dev/null
-fi
+groups="bench"
+[ "$hugo" = 1 ] && groups="$groups hugo"
+"$root/scripts/setup.sh" $groups >&2
 
 # A build folder that is configured already (PAGLOOM_BENCH_BUILD=build/native
 # from the test command) is only brought up to date.

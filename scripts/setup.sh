@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
 #   scripts/setup.sh native      compiler, CMake, GoogleTest
+#   scripts/setup.sh bench       GNU time and taskset, for bench/run.sh
+#   scripts/setup.sh hugo        Hugo, which bench/run.sh compares pagloom with
+#   scripts/setup.sh profile     perf, strace and valgrind, for bench/profile.sh
 #   scripts/setup.sh format      clang-format, for the test of the sources' layout
 #   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
 #   scripts/setup.sh browser     Chromium, Node.js and npm for the browser test
@@ -11,6 +14,9 @@ set -euo pipefail
 packages_for() {
     case "$1" in
         native) echo "g++ cmake make libgtest-dev" ;;
+        bench) echo "time util-linux" ;;
+        hugo) echo "hugo" ;;
+        profile) echo "linux-perf strace valgrind" ;;
         format) echo "clang-format" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
         browser) echo "chromium nodejs npm" ;;
