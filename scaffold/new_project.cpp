@@ -91,7 +91,9 @@ bool ProjectFolderReady(const Text& folder) {
 bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
     Text existing;
     for (const ProjectFile& file : files) {
-        if (PathExists(file.Path)) existing += "\r" + PlatformPathText(file.Path);
+        if (!PathExists(file.Path)) continue;
+        existing += '\r';
+        existing += PlatformPathText(file.Path);
     }
     if (existing.empty()) return true;
     const Text question =

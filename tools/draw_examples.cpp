@@ -1439,7 +1439,8 @@ Canvas DrawEqualizer() {
     // dB scale.
     for (int g : {12, 6, 0, -6, -12}) {
         int yy = int(std::round(gainY(g)));
-        std::string lab = (g > 0 ? "+" : "") + std::to_string(g) + " dB";
+        std::string lab = g > 0 ? "+" : "";
+        lab += std::to_string(g) + " dB";
         DrawTextRight(cv, sx + 44, yy - 3, lab, kDim);
         DottedLine(cv, sx + 50, sx + sw - 10, yy, g == 0 ? Rgb(0xA3A9B2) : Rgb(0xDDE1E6));
     }
