@@ -114,7 +114,8 @@ Text PageFileName(int pageIndex) {
 // handed over (it is held whole until then).
 void ClosePage(BuildState& state) {
     if (!state.PageFile.CountsOpen) return;
-    NoteAddressesOfPage(state, PageFileName(state.CurrentPage), GatheredBytes(state.PageFile));
+    NoteAddressesOfPage(state, PageFileName(state.CurrentPage), GatheredBytes(state.PageFile),
+                        true);
     CloseBuildOutput(state, state.PageFile);
 }
 

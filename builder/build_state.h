@@ -93,11 +93,11 @@ struct SiteChecks {
     // The page file that refers to files now, and its serial number.
     Text PageFile;
     long long PageSerial = 0;
-    // The pictures that the blocks of page PicturesOfPage found ("img/" and
-    // the name, each followed by a zero byte): the page's links to them need
-    // no lookup.
-    Text PagePictures;
-    int PicturesOfPage = -1;
+    // The parts of page ListedOfPage, as places in its gathered bytes, that
+    // were written from the img listing: the scan passes over them.
+    std::vector<std::pair<size_t, size_t>> ListedParts;
+    Text Decoded;  // an address with its escapes decoded
+    int ListedOfPage = -1;
 };
 
 struct BuildState {
@@ -225,11 +225,13 @@ void NoteMissingFooter(BuildState& state, size_t page);
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile);
 void NoteOutputWritten(BuildState& state, const Text& name);
-// A picture of img that a lookup found, so that the pages' links to it need
-// no second look.
-void NoteFoundPicture(BuildState& state, TextView name);
+// The bytes of the page from `start` to its end so far were written from
+// the img listing (its pictures): their links need no look.
+void NoteWrittenFromListing(BuildState& state, size_t start);
 void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
                         TextView tagLine);
 // The src and href addresses of a written page that name files of the project.
-void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes);
+// (ofPage: the bytes of the page being written, whose parts written from
+// the img listing are passed over).
+void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
 void FinishSiteChecks(BuildState& state);

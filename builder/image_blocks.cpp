@@ -19,10 +19,11 @@ void WriteImageLine(OutputFile& page, TextView fileName, TextView afterAndEnd) {
 void WriteInlineImages(BuildState& state, TextView) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
+    const size_t start = state.PageFile.PendingUsed;
     for (const TextView picture : ListPictures(state, name, "_img*.*")) {
         WriteImageLine(state.PageFile, picture, "\r\n");
-        NoteFoundPicture(state, picture);
     }
+    NoteWrittenFromListing(state, start);
 }
 
 // Writes a gallery: one button per picture inside a paragraph, then one popup
@@ -44,6 +45,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
     const Text letter = Letter(state.GalleryCounter);
     const bool numbered = pictures.size() > 1;
     OutputFile& page = state.PageFile;
+    const size_t start = page.PendingUsed;
     WriteBytes(page, "<p>\r\n");
     for (size_t k = 0; k < pictures.size(); ++k) {
         const Text number = numbered ? NumberText(long(k + 1)) : Text();
@@ -69,7 +71,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
                    "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
                    "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
         WriteImageLine(page, pictures[k], "</div>\r\n");
-        NoteFoundPicture(state, pictures[k]);
     }
+    NoteWrittenFromListing(state, start);
     ++state.GalleryCounter;
 }

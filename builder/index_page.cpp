@@ -71,6 +71,6 @@ void WriteIndexPage(BuildState& state) {
     }
     WriteLine(index, Repeat(2, '\t') + "</ul>");
     WriteLine(index, IndexFooter(state));
-    NoteAddressesOfPage(state, "index.html", GatheredBytes(index));
+    NoteAddressesOfPage(state, "index.html", GatheredBytes(index), false);
     CloseBuildOutput(state, index);
 }

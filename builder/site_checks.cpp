@@ -123,20 +123,6 @@ void NoteReference(BuildState& state, TextView target, TextView pageFile) {
     }
 }
 
-// True when a block of the page being written found this picture.
-bool FoundOnThisPage(const BuildState& state, TextView target) {
-    const SiteChecks& checks = state.Checks;
-    if (checks.PicturesOfPage != state.CurrentPage) return false;
-    const TextView pictures = checks.PagePictures;
-    for (size_t at = pictures.find(target); at != TextView::npos;
-         at = pictures.find(target, at + 1)) {
-        const bool starts = at == 0 || pictures[at - 1] == '\0';
-        const size_t end = at + target.size();
-        if (starts && end < pictures.size() && pictures[end] == '\0') return true;
-    }
-    return false;
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -329,13 +315,39 @@ void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, 
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
 }
 
-void NoteFoundPicture(BuildState& state, TextView name) {
-    SiteChecks& checks = state.Checks;
-    if (checks.PicturesOfPage != state.CurrentPage) {
-        checks.PagePictures.clear();
-        checks.PicturesOfPage = state.CurrentPage;
+namespace {
+
+// Notes the src and href addresses of the bytes that name files of the
+// project.
+void ScanAddresses(BuildState& state, TextView pageFile, TextView bytes) {
+    Text& decoded = state.Checks.Decoded;
+    for (size_t at = bytes.find('='); at != TextView::npos; at = bytes.find('=', at + 1)) {
+        size_t end = at;
+        while (end > 0 && IsSpace(bytes[end - 1]))
+            --end;
+        // Most attributes of a page are neither src nor href: their last
+        // letter tells.
+        const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
+        if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) continue;
+        // An address that ends with "/" names a folder, not a file: a page
+        // whose picture was not found links "img/", and that picture is
+        // named by its pattern already.
+        const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
+        if (file.empty() || file.back() == '/') continue;
+        NoteReference(state, file, pageFile);
     }
-    checks.PagePictures.append("img/").append(name).push_back('\0');
+}
+
+}  // namespace
+
+void NoteWrittenFromListing(BuildState& state, size_t start) {
+    SiteChecks& checks = state.Checks;
+    if (checks.ListedOfPage != state.CurrentPage) {
+        checks.ListedParts.clear();
+        checks.ListedOfPage = state.CurrentPage;
+    }
+    const size_t end = state.PageFile.PendingUsed;
+    if (state.PageFile.HeldUntilClose && end > start) checks.ListedParts.emplace_back(start, end);
 }
 
 void NoteOutputWritten(BuildState& state, const Text& name) {
@@ -362,23 +374,17 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
     if (redirect) earlier.TagLine.assign(tagLine);
 }
 
-void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes) {
-    Text decoded;
-    for (size_t at = bytes.find('='); at != TextView::npos; at = bytes.find('=', at + 1)) {
-        size_t end = at;
-        while (end > 0 && IsSpace(bytes[end - 1]))
-            --end;
-        // Most attributes of a page are neither src nor href: their last
-        // letter tells.
-        const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
-        if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) continue;
-        // An address that ends with "/" names a folder, not a file: a page
-        // whose picture was not found links "img/", and that picture is
-        // named by its pattern already.
-        const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
-        if (file.empty() || file.back() == '/' || FoundOnThisPage(state, file)) continue;
-        NoteReference(state, file, pageFile);
+void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage) {
+    SiteChecks& checks = state.Checks;
+    size_t from = 0;
+    if (ofPage && checks.ListedOfPage == state.CurrentPage) {
+        for (const auto& [start, end] : checks.ListedParts) {
+            if (start < from || end > bytes.size()) continue;
+            ScanAddresses(state, pageFile, bytes.substr(from, start - from));
+            from = end;
+        }
     }
+    ScanAddresses(state, pageFile, bytes.substr(from));
 }
 
 void FinishSiteChecks(BuildState& state) {
