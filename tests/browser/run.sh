@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The browser test of the example site (site_test.mjs), with the npm packages
-# that package-lock.json pins, installed here when they are missing or the
-# lock file has changed.
+# The browser test of the example site (site_test.mjs) in Chromium, Firefox
+# and WebKit, with the npm packages that package-lock.json pins, installed
+# here when they are missing or the lock file has changed.
 #   tests/browser/run.sh PROGRAM [ARTIFACTS]
 # PROGRAM is the pagloom program that makes the site; the screenshots go to
-# ARTIFACTS (default build/browser-artifacts).
+# ARTIFACTS/<engine>/ (default build/browser-artifacts).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 artifacts="${2:-$here/../../build/browser-artifacts}"
+
+# The browsers are Debian's: no package fetches one of its own, nor a driver.
+export PUPPETEER_SKIP_DOWNLOAD=1 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 SE_OFFLINE=true
 
 cd "$here"
 stamp="node_modules/.installed-package-lock.json"

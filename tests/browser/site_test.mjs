@@ -1,21 +1,23 @@
-// tests/browser/site_test.mjs -- the example site in Chromium at a phone's
-// size, used as a visitor would.
+// tests/browser/site_test.mjs -- the example site at a phone's size, used
+// as a visitor would, in Chromium, Firefox and WebKit (engines.mjs) one
+// after another.
 //
-//   node site_test.mjs --program PATH [--artifacts FOLDER]
+//   node site_test.mjs --program PATH [--artifacts FOLDER] [--engines LIST]
 //
 // Makes the example site with scripts/make_site.sh (a new project from the
 // program's defaults, the example pictures, a build), and a variant of it in
 // which the first page line carries a count bubble and a fourth page has an
 // included body, a picture wider than the screen and no download block.
-// Serves both on 127.0.0.1 and opens them in the chromium on PATH at
-// 360 x 640. The framework addresses of the pages are answered from local
-// copies: the real jQuery Mobile 1.2.0 and jQuery 1.8.2 from the folder that
-// PAGLOOM_JQM_DIR names, or else the npm packages (jQuery 1.8.2, and jQuery
-// Mobile 1.4.3 in place of 1.2.0); the first line says which. The pages are
-// tested byte for byte as built. Screenshots go to the artifacts folder, and
-// phone.png there puts the index, a page and a popup side by side. The HTML
-// checker's findings are printed for information. The last line counts the
-// checks.
+// Serves both on 127.0.0.1 and opens them at 360 x 640 in each engine of
+// LIST (default chromium,firefox,webkit). The framework addresses of the
+// pages are answered from local copies: the real jQuery Mobile 1.2.0 and
+// jQuery 1.8.2 from the folder that PAGLOOM_JQM_DIR names, or else the npm
+// packages (jQuery 1.8.2, and jQuery Mobile 1.4.3 in place of 1.2.0); the
+// first line says which. The pages are tested byte for byte as built. Each
+// line names its engine. Screenshots go to FOLDER/<engine>/, where phone.png
+// puts the index, a page and a popup side by side; FOLDER/engines.png puts
+// the first page of each engine side by side. The HTML checker's findings
+// are printed for information. The last line counts the checks.
 import {HtmlValidate} from 'html-validate';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -24,11 +26,13 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-import {createChecks, expect, findChromium, frameworkSource, standInPicture, startServer} from './support.mjs';
+import {kEngineNames, openEngine} from './engines.mjs';
+import {createChecks, expect, findChromium, frameworkSource, makeTlsIdentity, standInPicture, startServer} from './support.mjs';
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
 const kRoot = path.resolve(kHere, '..', '..');
-const kWait = 15000;  // the longest wait for any one thing the page must do
+const kWait = 15000;       // the longest wait for any one thing the page must do
+const kStepLimit = 60000;  // the longest time of one step, waits and all
 const kPages = [
     {file: 'page1.html', title: 'MySoft1', letter: 'a'},
     {file: 'page2.html', title: 'MySoft2', letter: 'b'},
@@ -36,17 +40,26 @@ const kPages = [
 ];
 
 function parseArguments(argv) {
-    const options = {program: '', artifacts: path.join(kRoot, 'build', 'browser-artifacts')};
+    const options = {
+        program: '',
+        artifacts: path.join(kRoot, 'build', 'browser-artifacts'),
+        engines: kEngineNames,
+    };
     for (let i = 0; i < argv.length; i += 1) {
         if (argv[i] === '--program')
             options.program = path.resolve(argv[++i]);
         else if (argv[i] === '--artifacts')
             options.artifacts = path.resolve(argv[++i]);
+        else if (argv[i] === '--engines')
+            options.engines = argv[++i].split(',');
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
-    if (!options.program)
-        throw new Error('usage: node site_test.mjs --program PATH [--artifacts FOLDER]');
+    const unknown = options.engines.filter((name) => !kEngineNames.includes(name));
+    if (!options.program || unknown.length)
+        throw new Error(
+            'usage: node site_test.mjs --program PATH [--artifacts FOLDER] ' +
+            `[--engines ${kEngineNames.join(',')}]`);
     return options;
 }
 
@@ -86,86 +99,108 @@ function makeVariantSite(program, folder) {
     makeSite(program, folder);
 }
 
-// Everything that must not happen while the pages are used: exceptions,
-// console errors, requests that failed or were answered with an error, and
-// requests to any address that is neither the local server nor a framework
-// file.
-function watchPage(page, problems) {
-    page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
-    page.on('console', (message) => {
-        if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-    });
-    page.on(
-        'requestfailed',
-        (request) =>
-            problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`));
-    page.on('response', (response) => {
-        if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
-    });
-}
-
-async function answerFrameworkAddresses(context, origin, framework, problems) {
-    await context.route('**/*', async (route) => {
-        const address = route.request().url();
-        if (address.startsWith(origin + '/')) return route.continue();
-        const file = framework.file(address) || standInPicture(address);
-        if (file)
-            return route.fulfill({status: 200, contentType: file.contentType, body: file.body});
-        problems.push(`unexpected address: ${address}`);
-        return route.abort('blockedbyclient');
-    });
-}
-
 // --- in the page ------------------------------------------------------------
 
-// The framework has enhanced the page shown and no page change is running.
-async function waitForSettledPage(page, file) {
-    await page.waitForFunction(
-        (wanted) => {
-            const $ = window.jQuery;
-            if (!$ || !$.mobile || $('html').hasClass('ui-mobile-rendering')) return false;
-            const active = $('.ui-page-active');
-            if (active.length !== 1 || $('.ui-page.in, .ui-page.out').length) return false;
-            if ($('body').hasClass('ui-mobile-viewport-transitioning')) return false;
-            const url = active.jqmData('url') || '';
-            return String(url).split('#')[0].split('/').pop() === wanted;
-        },
-        file,
-        {timeout: kWait},
-    );
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Runs fn(arg) in the page until it gives a true value, and gives that; what
+// says what was waited for.
+async function waitFor(visitor, fn, arg, what) {
+    const end = Date.now() + kWait;
+    for (;;) {
+        let value = null;
+        let failure = '';
+        try {
+            value = await visitor.evaluate(fn, arg);
+        } catch (error) {
+            failure = ` (${error.message.split('\n')[0]})`;  // a page being replaced
+        }
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`waited ${kWait / 1000} s for ${what}${failure}`);
+        await sleep(25);
+    }
 }
 
-async function activeTitle(page) {
-    return page.evaluate(
+// The framework has enhanced the page shown and no page change is running.
+async function waitForSettledPage(visitor, file) {
+    await waitFor(visitor, (wanted) => {
+        const $ = window.jQuery;
+        if (!$ || !$.mobile || $('html').hasClass('ui-mobile-rendering')) return false;
+        const active = $('.ui-page-active');
+        if (active.length !== 1 || $('.ui-page.in, .ui-page.out').length) return false;
+        if ($('body').hasClass('ui-mobile-viewport-transitioning')) return false;
+        const url = active.jqmData('url') || '';
+        return String(url).split('#')[0].split('/').pop() === wanted;
+    }, file, `${file} to be shown`);
+}
+
+async function activeTitle(visitor) {
+    return visitor.evaluate(
         () => window.jQuery('.ui-page-active .ui-header h1').text().replace(/\s+/g, ' ').trim());
 }
 
+async function address(visitor) {
+    return visitor.evaluate(() => window.location.href);
+}
+
 // Every picture of the page shown has been loaded.
-async function unloadedPictures(page) {
-    return page.evaluate(
+async function unloadedPictures(visitor) {
+    return visitor.evaluate(
         () => window.jQuery('.ui-page-active img:not(.ui-popup img)')
                   .filter((i, img) => !(img.complete && img.naturalWidth > 0))
                   .map((i, img) => img.getAttribute('src'))
                   .get());
 }
 
-async function waitForScrollToSettle(page, condition) {
-    await page.waitForFunction(
-        (source) =>
-            !window.jQuery('html, body').is(':animated') && new Function(`return ${source}`)(),
-        condition,
-        {timeout: kWait},
-    );
+// The smooth scroll has ended, at the top or below it.
+async function waitForScrollToSettle(visitor, where) {
+    await waitFor(
+        visitor,
+        (top) => !window.jQuery('html, body').is(':animated') &&
+            (top ? window.scrollY === 0 : window.scrollY > 0),
+        where === 'top', `the page to scroll ${where === 'top' ? 'to the top' : 'down'}`);
+}
+
+// Taps the element of the page shown that selector finds (the first whose
+// text holds text, when given) as a visitor would: once it is shown,
+// scrolled clear of the fixed toolbars first unless it is on one, in its
+// middle, where nothing else covers it.
+async function tap(visitor, selector, text = null) {
+    const point = await waitFor(visitor, ([selector, text]) => {
+        const $ = window.jQuery;
+        const element = $('.ui-page-active')
+                            .find(selector)
+                            .filter((i, e) => text === null || $(e).text().includes(text))
+                            .filter(':visible')[0];
+        if (!element) return null;
+        const box = element.getBoundingClientRect();
+        if (!$(element).closest('.ui-header-fixed, .ui-footer-fixed').length) {
+            const bar = (name) => $(`.ui-page-active .ui-${name}-fixed:visible`)
+                                      .filter((i, e) => getComputedStyle(e).position === 'fixed')[0]
+                                      ?.getBoundingClientRect();
+            const top = bar('header')?.bottom ?? 0;
+            const bottom = bar('footer')?.top ?? window.innerHeight;
+            if (box.top < top || box.bottom > bottom) {
+                element.scrollIntoView({block: 'center'});
+                return null;
+            }
+        }
+        const x = box.left + box.width / 2;
+        const y = box.top + box.height / 2;
+        const hit = document.elementFromPoint(x, y);
+        return hit && element.contains(hit) ? {x, y} : null;
+    }, [selector, text], `${selector}${text ? ` "${text}"` : ''} to be there to tap`);
+    await visitor.tapAt(point.x, point.y);
 }
 
 // --- the visitor's steps ----------------------------------------------------
 
-async function checkIndex(checks, page, origin, artifacts) {
+async function checkIndex(checks, visitor, origin, artifacts) {
     await checks.step(
         'the index is enhanced: list view with icons, header with the site icon', async () => {
-            await page.goto(`${origin}/example/index.html`);
-            await waitForSettledPage(page, 'index.html');
-            const index = await page.evaluate(() => {
+            await visitor.goto(`${origin}/example/index.html`);
+            await waitForSettledPage(visitor, 'index.html');
+            const index = await visitor.evaluate(() => {
                 const $ = window.jQuery;
                 const list = $('.ui-page-active ul');
                 const entries = list.children('li').not('.ui-li-divider');
@@ -206,17 +241,17 @@ async function checkIndex(checks, page, origin, artifacts) {
             expect(index.homeIcon === 1, 'the header has no home button icon');
             expect(index.title === 'John Smith Utilities', `title: ${index.title}`);
             expect(index.siteIcon === 'img/site.png', `site icon: ${index.siteIcon}`);
-            const missing = await unloadedPictures(page);
+            const missing = await unloadedPictures(visitor);
             expect(missing.length === 0, `pictures not loaded: ${missing}`);
-            await page.screenshot({path: path.join(artifacts, 'index.png')});
+            await visitor.screenshot(path.join(artifacts, 'index.png'));
         });
 }
 
-async function checkBubble(checks, page, origin) {
+async function checkBubble(checks, visitor, origin) {
     await checks.step(`a page line's count bubble shows in its index entry`, async () => {
-        await page.goto(`${origin}/variant/index.html`);
-        await waitForSettledPage(page, 'index.html');
-        const bubble = await page.evaluate(() => {
+        await visitor.goto(`${origin}/variant/index.html`);
+        await waitForSettledPage(visitor, 'index.html');
+        const bubble = await visitor.evaluate(() => {
             const $ = window.jQuery;
             const count = $('.ui-page-active li a[href="page1.html"] .ui-li-count');
             const others = $(
@@ -238,37 +273,42 @@ async function checkBubble(checks, page, origin) {
     });
 }
 
-async function checkAjaxEntry(checks, page, artifacts) {
+// The server's list of requests tells how page1.html was asked for: jQuery
+// marks its own requests with X-Requested-With.
+async function checkAjaxEntry(checks, visitor, server, artifacts) {
     await checks.step('an index entry opens its page by an Ajax page change', async () => {
-        await page.evaluate(() => {
+        await visitor.evaluate(() => {
             window.sameDocument = true;
         });
-        const loaded = page.waitForRequest((request) => request.url().endsWith('/page1.html'));
-        await page.locator('.ui-page-active li a[href="page1.html"]').tap();
-        const request = await loaded;
-        await waitForSettledPage(page, 'page1.html');
+        const asked = server.requests.length;
+        await tap(visitor, 'li a[href="page1.html"]');
+        await waitForSettledPage(visitor, 'page1.html');
+        const requests =
+            server.requests.slice(asked).filter((r) => r.pathname === '/example/page1.html');
         expect(
-            request.resourceType() === 'xhr', `page1.html was loaded as ${request.resourceType()}`);
+            requests.length > 0 && requests.every((r) => r.xhr),
+            `page1.html was asked for as ${JSON.stringify(requests)}`);
         expect(
-            await page.evaluate(() => window.sameDocument === true),
+            await visitor.evaluate(() => window.sameDocument === true),
             'the browser loaded a new document');
-        expect(page.url().endsWith('/example/page1.html'), `address: ${page.url()}`);
-        const title = await activeTitle(page);
+        const shown = await address(visitor);
+        expect(shown.endsWith('/example/page1.html'), `address: ${shown}`);
+        const title = await activeTitle(visitor);
         expect(title === 'MySoft1', `page heading: ${title}`);
-        await page.screenshot({path: path.join(artifacts, 'page.png')});
+        await visitor.screenshot(path.join(artifacts, 'page.png'));
     });
 }
 
 // The screenshot buttons of the page shown, as (button id target) texts.
-async function screenshotButtons(page) {
-    return page.evaluate(
+async function screenshotButtons(visitor) {
+    return visitor.evaluate(
         () => window.jQuery('.ui-page-active a[data-rel="popup"]')
                   .map((i, a) => a.getAttribute('href'))
                   .get());
 }
 
-async function popupState(page, target) {
-    return page.evaluate((id) => {
+async function popupState(visitor, target) {
+    return visitor.evaluate((id) => {
         const $ = window.jQuery;
         const popup = $('.ui-page-active').find(id);
         const container = popup.parent('.ui-popup-container');
@@ -282,26 +322,22 @@ async function popupState(page, target) {
             pictureWidth: img ? img.naturalWidth : 0,
             box: box && {x: box.x, y: box.y, width: box.width, height: box.height},
             picture: picture && {x: picture.x, width: picture.width},
+            screen: {width: window.innerWidth, height: window.innerHeight},
         };
     }, target);
 }
 
-async function waitForPopup(page, target, wanted) {
-    await page.waitForFunction(
-        ([id, want]) => {
-            const $ = window.jQuery;
-            const container = $('.ui-page-active').find(id).parent('.ui-popup-container');
-            const isOpen =
-                container.hasClass('ui-popup-active') && $.mobile.popup.active !== undefined;
-            // A closed popup's container is hidden by ui-popup-hidden (1.4)
-            // or ui-selectmenu-hidden (1.2).
-            const isClosed = !container.hasClass('ui-popup-active') &&
-                container.is('.ui-popup-hidden, .ui-selectmenu-hidden') && !$.mobile.popup.active;
-            return want === 'open' ? isOpen && !container.hasClass('in') : isClosed;
-        },
-        [target, wanted],
-        {timeout: kWait},
-    );
+async function waitForPopup(visitor, target, wanted) {
+    await waitFor(visitor, ([id, want]) => {
+        const $ = window.jQuery;
+        const container = $('.ui-page-active').find(id).parent('.ui-popup-container');
+        const isOpen = container.hasClass('ui-popup-active') && $.mobile.popup.active !== undefined;
+        // A closed popup's container is hidden by ui-popup-hidden (1.4)
+        // or ui-selectmenu-hidden (1.2).
+        const isClosed = !container.hasClass('ui-popup-active') &&
+            container.is('.ui-popup-hidden, .ui-selectmenu-hidden') && !$.mobile.popup.active;
+        return want === 'open' ? isOpen && !container.hasClass('in') : isClosed;
+    }, [target, wanted], `${target} to be ${wanted}`);
 }
 
 // A point on the screen overlay that lies outside the popup.
@@ -324,8 +360,8 @@ function pointOutside(box, viewport) {
     return gaps[0];
 }
 
-async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
-    const buttons = await screenshotButtons(page);
+async function checkPopups(checks, visitor, file, artifacts, firstPopupShot) {
+    const buttons = await screenshotButtons(visitor);
     await checks.step(`${file}: has screenshot buttons`, async () => {
         expect(buttons.length > 0, 'no screenshot button');
     });
@@ -333,14 +369,13 @@ async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
         await checks.step(
             `${file}: ${target} opens with its picture and closes by a tap outside and by Escape`,
             async () => {
-                const button = page.locator(`.ui-page-active a[href='${target}']`);
-                await button.scrollIntoViewIfNeeded();
-                await button.tap();
-                await waitForPopup(page, target, 'open');
-                let state = await popupState(page, target);
+                const button = `a[href='${target}']`;
+                await tap(visitor, button);
+                await waitForPopup(visitor, target, 'open');
+                let state = await popupState(visitor, target);
                 expect(state.enhanced, 'the popup is not enhanced');
                 expect(state.pictureWidth > 0, `the popup's picture did not load`);
-                const screen = page.viewportSize();
+                const screen = state.screen;
                 expect(
                     state.box.x >= 0 && state.box.y >= 0 &&
                         state.box.x + state.box.width <= screen.width &&
@@ -352,22 +387,21 @@ async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
                             state.box.x + state.box.width + 0.5,
                     `the popup's picture at ${JSON.stringify(state.picture)} leaves the popup`);
                 if (firstPopupShot.pending) {
-                    await page.screenshot({path: path.join(artifacts, 'popup.png')});
+                    await visitor.screenshot(path.join(artifacts, 'popup.png'));
                     firstPopupShot.pending = false;
                 }
-                const outside = pointOutside(state.box, page.viewportSize());
-                await page.touchscreen.tap(outside.x, outside.y);
-                await waitForPopup(page, target, 'closed');
+                const outside = pointOutside(state.box, state.screen);
+                await visitor.tapAt(outside.x, outside.y);
+                await waitForPopup(visitor, target, 'closed');
 
-                await button.tap();
-                await waitForPopup(page, target, 'open');
-                await page.keyboard.press('Escape');
-                await waitForPopup(page, target, 'closed');
-                state = await popupState(page, target);
+                await tap(visitor, button);
+                await waitForPopup(visitor, target, 'open');
+                await visitor.press('Escape');
+                await waitForPopup(visitor, target, 'closed');
+                state = await popupState(visitor, target);
                 expect(state.closed, 'the popup did not stay closed');
-                expect(
-                    !page.url().includes('ui-state=dialog'),
-                    `address after closing: ${page.url()}`);
+                const shown = await address(visitor);
+                expect(!shown.includes('ui-state=dialog'), `address after closing: ${shown}`);
             });
     }
 }
@@ -375,14 +409,14 @@ async function checkPopups(checks, page, file, artifacts, firstPopupShot) {
 // "Direct download" scrolls to the download block, "Top" back to the top;
 // the address stays as it is. The first page's download block is kept as a
 // screenshot.
-async function checkInPageLinks(checks, page, file, letter, artifacts) {
+async function checkInPageLinks(checks, visitor, file, letter, artifacts) {
     await checks.step(
         `${file}: "Direct download" and "Top" scroll on the page reached by Ajax`, async () => {
-            const address = page.url();
-            await page.evaluate(() => window.scrollTo(0, 0));
-            await page.locator('.ui-page-active a.anchorLink', {hasText: 'Direct download'}).tap();
-            await waitForScrollToSettle(page, 'window.scrollY > 0');
-            const placed = await page.evaluate((id) => {
+            const before = await address(visitor);
+            await visitor.evaluate(() => window.scrollTo(0, 0));
+            await tap(visitor, 'a.anchorLink', 'Direct download');
+            await waitForScrollToSettle(visitor, 'down');
+            const placed = await visitor.evaluate((id) => {
                 const $ = window.jQuery;
                 const target = $('.ui-page-active').find(`#${id}`)[0];
                 const header = $('.ui-page-active .ui-header')[0].getBoundingClientRect();
@@ -402,33 +436,32 @@ async function checkInPageLinks(checks, page, file, letter, artifacts) {
             expect(
                 Math.abs(placed.top - placed.headerBottom) <= 2 || placed.atEnd,
                 `download block at ${placed.top}, not under the header at ${placed.headerBottom}`);
-            expect(page.url() === address, `address changed to ${page.url()}`);
-            if (letter === 'a') await page.screenshot({path: path.join(artifacts, 'download.png')});
+            let after = await address(visitor);
+            expect(after === before, `address changed to ${after}`);
+            if (letter === 'a') await visitor.screenshot(path.join(artifacts, 'download.png'));
 
-            await page.locator('.ui-page-active a.anchorLink', {hasText: 'Top'}).tap();
-            await waitForScrollToSettle(page, 'window.scrollY === 0');
-            expect(page.url() === address, `address changed to ${page.url()}`);
+            await tap(visitor, 'a.anchorLink', 'Top');
+            await waitForScrollToSettle(visitor, 'top');
+            after = await address(visitor);
+            expect(after === before, `address changed to ${after}`);
         });
 }
 
-// The page can be scrolled to its end with the mouse wheel, and its last
-// link shows above the fixed footer there.
-async function checkScrollsToEnd(checks, page, file, reachedBy) {
+// The page can be scrolled to its end (with the mouse wheel, or the End
+// key in WebKit), and its last link shows above the fixed footer there.
+async function checkScrollsToEnd(checks, visitor, file, reachedBy) {
     await checks.step(`${file} (${reachedBy}): scrolls to its end`, async () => {
-        await page.evaluate(() => window.scrollTo(0, 0));
-        const viewport = page.viewportSize();
-        await page.mouse.move(viewport.width / 2, viewport.height / 2);
-        const tall =
-            await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight);
+        await visitor.evaluate(() => window.scrollTo(0, 0));
+        const tall = await visitor.evaluate(
+            () => document.documentElement.scrollHeight > window.innerHeight);
         expect(tall, 'the page is not taller than the screen');
-        await page.mouse.wheel(0, 20000);
-        await page.waitForFunction(
+        await visitor.scrollDown();
+        await waitFor(
+            visitor,
             () => window.scrollY > 0 &&
                 window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1,
-            null,
-            {timeout: kWait},
-        );
-        const end = await page.evaluate(() => {
+            null, 'the page to be scrolled to its end');
+        const end = await visitor.evaluate(() => {
             const $ = window.jQuery;
             const last =
                 $('.ui-page-active .ui-content a[href$=".zip"]').last()[0].getBoundingClientRect();
@@ -446,31 +479,29 @@ async function checkScrollsToEnd(checks, page, file, reachedBy) {
     });
 }
 
-async function goThroughFooter(page, label, file) {
-    await page.evaluate(() => window.scrollTo(0, 0));
-    const loaded = page.waitForRequest((request) => request.url().endsWith('/' + file));
-    await page.locator('.ui-page-active .ui-footer a', {hasText: label}).tap();
-    await loaded;
-    await waitForSettledPage(page, file);
+async function goThroughFooter(visitor, label, file) {
+    await visitor.evaluate(() => window.scrollTo(0, 0));
+    await tap(visitor, '.ui-footer a', label);
+    await waitForSettledPage(visitor, file);
 }
 
-async function checkWalk(checks, page, artifacts) {
+async function checkWalk(checks, visitor, artifacts) {
     const seen = new Set();
     const firstPopupShot = {pending: true};
     const arrive = async (index, reachedBy) => {
         const {file, title, letter} = kPages[index];
         await checks.step(`${file} (${reachedBy}): heading and pictures`, async () => {
-            const heading = await activeTitle(page);
+            const heading = await activeTitle(visitor);
             expect(heading === title, `heading: ${heading}`);
-            const missing = await unloadedPictures(page);
+            const missing = await unloadedPictures(visitor);
             expect(missing.length === 0, `pictures not loaded: ${missing}`);
         });
         if (!seen.has(file)) {
             seen.add(file);
-            await checkPopups(checks, page, file, artifacts, firstPopupShot);
-            await checkInPageLinks(checks, page, file, letter, artifacts);
+            await checkPopups(checks, visitor, file, artifacts, firstPopupShot);
+            await checkInPageLinks(checks, visitor, file, letter, artifacts);
         }
-        await checkScrollsToEnd(checks, page, file, reachedBy);
+        await checkScrollsToEnd(checks, visitor, file, reachedBy);
     };
 
     await arrive(0, 'from the index');
@@ -479,7 +510,7 @@ async function checkWalk(checks, page, artifacts) {
     for (const [label, index] of walk) {
         let reached = false;
         await checks.step(`"${label}" leads to ${kPages[index].file}`, async () => {
-            await goThroughFooter(page, label, kPages[index].file);
+            await goThroughFooter(visitor, label, kPages[index].file);
             reached = true;
         });
         if (!reached) return;
@@ -489,8 +520,8 @@ async function checkWalk(checks, page, artifacts) {
 
 // The pictures in the content of the page shown, where they are and how
 // large, and the inner edges of the content.
-async function contentPictures(page) {
-    return page.evaluate(() => {
+async function contentPictures(visitor) {
+    return visitor.evaluate(() => {
         const $ = window.jQuery;
         const content = $('.ui-page-active .ui-content')[0];
         const style = getComputedStyle(content);
@@ -523,23 +554,27 @@ async function contentPictures(page) {
 // loaded; the page with a download block reached from it keeps its button
 // working. Its pictures fit the content: the wide one is narrowed to the
 // content's width in proportion, the narrow one keeps its size.
-async function checkPageWithoutDownload(checks, page, origin, artifacts) {
+async function checkPageWithoutDownload(checks, visitor, origin, artifacts) {
     const expectButtons = async () => {
-        const active = page.locator('.ui-page-active a.anchorLink');
-        expect(
-            !(await active.filter({hasText: 'Direct download'}).isVisible()),
-            `"Direct download" is shown`);
-        expect(await active.filter({hasText: 'Top'}).isVisible(), `"Top" is not shown`);
+        const shown = await visitor.evaluate(() => {
+            const $ = window.jQuery;
+            const links = $('.ui-page-active a.anchorLink');
+            const visible = (text) =>
+                links.filter((i, link) => $(link).text().includes(text)).is(':visible');
+            return {download: visible('Direct download'), top: visible('Top')};
+        });
+        expect(!shown.download, `"Direct download" is shown`);
+        expect(shown.top, `"Top" is not shown`);
     };
     await checks.step(`About (by Ajax): no "Direct download" button, "Top" kept`, async () => {
-        await page.goto(`${origin}/variant/index.html`);
-        await waitForSettledPage(page, 'index.html');
-        await page.locator('.ui-page-active li a[href="page4.html"]').tap();
-        await waitForSettledPage(page, 'page4.html');
+        await visitor.goto(`${origin}/variant/index.html`);
+        await waitForSettledPage(visitor, 'index.html');
+        await tap(visitor, 'li a[href="page4.html"]');
+        await waitForSettledPage(visitor, 'page4.html');
         await expectButtons();
     });
     await checks.step(`About: its inline pictures fit the content's width`, async () => {
-        const shown = await contentPictures(page);
+        const shown = await contentPictures(visitor);
         const contentWidth = shown.right - shown.left;
         // The width each picture is shown at: the content's for the wide one,
         // its own for the narrow one.
@@ -563,88 +598,94 @@ async function checkPageWithoutDownload(checks, page, origin, artifacts) {
         expect(
             shown.pageWidth <= shown.screenWidth,
             `the page is ${shown.pageWidth} wide on a screen of ${shown.screenWidth}`);
-        await page.screenshot({path: path.join(artifacts, 'about.png')});
+        await visitor.screenshot(path.join(artifacts, 'about.png'));
     });
     let reached = false;
     await checks.step(`"Prev." on About leads to page3.html`, async () => {
-        await goThroughFooter(page, 'Prev.', 'page3.html');
+        await goThroughFooter(visitor, 'Prev.', 'page3.html');
         reached = true;
     });
-    if (reached) await checkInPageLinks(checks, page, 'page3.html (from About)', 'c', artifacts);
+    if (reached) await checkInPageLinks(checks, visitor, 'page3.html (from About)', 'c', artifacts);
     await checks.step(`About (loaded first): no "Direct download" button, "Top" kept`, async () => {
-        await page.goto(`${origin}/variant/page4.html`);
-        await waitForSettledPage(page, 'page4.html');
+        await visitor.goto(`${origin}/variant/page4.html`);
+        await waitForSettledPage(visitor, 'page4.html');
         await expectButtons();
     });
 }
 
 // The two mends in jquery.anchor.js, each against a stand-in of the jQuery
-// Mobile 1.2.0 code it mends, with the real jQuery 1.8.2. On the real 1.2.0
-// the walk meets both defects as well: every page change leaves a stale
-// handler that its scroll checks would see, and leaving page1 takes the
-// Escape handlers of page2's popups with it.
-async function checkAnimationCompleteMend(checks, page, origin) {
+// Mobile 1.2.0 code it mends, with the real jQuery 1.8.2: the stand-in shows
+// the defect in the engine, then the product's script clears it. On the real
+// 1.2.0 the walk meets both defects as well: every page change leaves a
+// stale handler that its scroll checks would see, and leaving page1 takes
+// the Escape handlers of page2's popups with it.
+//
+// The engine ends real CSS animations. One on the element fires
+// "animationend" only (the element listens to both names), which leaves the
+// stand-in's "webkitAnimationEnd" handler behind; one on a child then
+// reaches the element as "webkitAnimationEnd", the name an engine gives the
+// end to an element that listens only to that one, and runs the callback a
+// second time.
+async function checkAnimationCompleteMend(checks, visitor, origin) {
     await checks.step(
         'animationComplete: the callback runs once and both event names are unbound', async () => {
-            await page.goto(`${origin}/stand-ins/animation_complete.html`);
-            const result = await page.evaluate(() => {
+            await visitor.goto(`${origin}/stand-ins/animation_complete.html`);
+            const result = await visitor.evaluate(async () => {
                 const $ = window.jQuery;
-                const fire = (element, names) => {
-                    for (const name of names) {
-                        const event = name === 'animationend' ?
-                            new AnimationEvent(name, {bubbles: true, animationName: 'slidein'}) :
-                            new Event(name, {bubbles: true});
-                        element.dispatchEvent(event);
-                    }
-                };
+                // Resolves once the animation has ended, seen on the document
+                // (which does not change the names the element gets).
+                const animate = (element) => new Promise((resolve) => {
+                    const ended = (event) => {
+                        if (event.target !== element) return;
+                        document.removeEventListener('animationend', ended);
+                        element.classList.remove('animated');
+                        resolve();
+                    };
+                    document.addEventListener('animationend', ended);
+                    element.classList.add('animated');
+                });
                 const bound = (element) =>
                     Object.keys($._data(element, 'events') || {}).sort().join(' ');
-                const run = (id, complete, names) => {
+                const run = async (id, complete) => {
                     const element = document.getElementById(id);
                     let calls = 0;
                     const chained = complete.call($(element), () => {
                         calls += 1;
                     });
-                    fire(element, [names[0]]);
-                    const afterFirst = bound(element);
-                    fire(element, [names[1]]);
+                    await animate(element);
+                    const afterOwn = bound(element);
+                    await animate(element.firstElementChild);
                     return {
                         calls,
-                        afterFirst,
-                        afterBoth: bound(element),
+                        afterOwn,
+                        afterChild: bound(element),
                         chained: chained.jquery !== undefined && chained[0] === element
                     };
                 };
                 return {
                     replaced: $.fn.animationComplete !== window.frameworkAnimationComplete,
-                    unmended:
-                        run('unmended', window.frameworkAnimationComplete,
-                            ['animationend', 'webkitAnimationEnd']),
-                    mended: run(
-                        'mended', $.fn.animationComplete, ['animationend', 'webkitAnimationEnd']),
-                    otherOrder:
-                        run('mendedOtherOrder', $.fn.animationComplete,
-                            ['webkitAnimationEnd', 'animationend']),
+                    unmended: await run('unmended', window.frameworkAnimationComplete),
+                    mended: await run('mended', $.fn.animationComplete),
                 };
             });
             // The stand-in shows the defect: a stale handler runs the callback again.
             expect(
-                result.unmended.calls === 2 && result.unmended.afterFirst === 'webkitAnimationEnd',
+                result.unmended.calls === 2 && result.unmended.afterOwn === 'webkitAnimationEnd',
                 `stand-in without the mend: ${JSON.stringify(result.unmended)}`);
             expect(result.replaced, 'jquery.anchor.js left the 1.2.0 function in place');
-            for (const run of [result.mended, result.otherOrder]) {
-                expect(
-                    run.calls === 1 && run.afterFirst === '' && run.afterBoth === '' && run.chained,
-                    `with the mend: ${JSON.stringify(run)}`);
-            }
+            const mended = result.mended;
+            expect(
+                mended.calls === 1 && mended.afterOwn === '' && mended.afterChild === '' &&
+                    mended.chained,
+                `with the mend: ${JSON.stringify(mended)}`);
         });
 }
 
-async function checkEscapeMend(checks, page, origin) {
+async function checkEscapeMend(checks, visitor, origin) {
     await checks.step(
         'Escape: a popup whose keyup handler went with another popup still closes', async () => {
-            await page.goto(`${origin}/stand-ins/popup_escape.html`);
-            const unbound = await page.evaluate(() => {
+            await visitor.goto(`${origin}/stand-ins/popup_escape.html`);
+            const unbound = await visitor.evaluate(() => {
                 const $ = window.jQuery;
                 window.removed = new window.StandInPopup('removed');
                 window.kept = new window.StandInPopup('kept');
@@ -658,24 +699,25 @@ async function checkEscapeMend(checks, page, origin) {
             expect(
                 unbound.before === 2 && unbound.after === 0,
                 `window keyup handlers: ${JSON.stringify(unbound)}`);
-            await page.keyboard.press('Escape');
-            await page.waitForFunction(() => !window.kept._isOpen, null, {timeout: kWait});
+            await visitor.press('Escape');
+            await waitFor(visitor, () => !window.kept._isOpen, null, 'the popup to close');
             expect(
-                await page.evaluate(() => window.kept.closeCount) === 1, 'closed more than once');
+                await visitor.evaluate(() => window.kept.closeCount) === 1,
+                'closed more than once');
             expect(
-                await page.evaluate(() => window.jQuery('#kept').is(':hidden')),
+                await visitor.evaluate(() => window.jQuery('#kept').is(':hidden')),
                 'the popup is still shown');
         });
     await checks.step(
         'Escape: a popup whose own handler closed it is not closed again', async () => {
-            await page.evaluate(() => {
+            await visitor.evaluate(() => {
                 window.fresh = new window.StandInPopup('fresh');
                 window.fresh.open();
             });
-            await page.keyboard.press('Escape');
-            await page.waitForFunction(() => !window.fresh._isOpen, null, {timeout: kWait});
+            await visitor.press('Escape');
+            await waitFor(visitor, () => !window.fresh._isOpen, null, 'the popup to close');
             // A timer set now runs after the one that the key's handler set.
-            const closes = await page.evaluate(
+            const closes = await visitor.evaluate(
                 () => new Promise(
                     (resolve) => setTimeout(() => resolve(window.fresh.closeCount), 0)));
             expect(closes === 1, `asked to close ${closes} times`);
@@ -685,10 +727,10 @@ async function checkEscapeMend(checks, page, origin) {
 // The pages run on the framework that was served. The 1.4 framework keeps
 // its own animationComplete (it takes more arguments and has a fallback
 // duration).
-async function checkFramework(checks, page, framework) {
+async function checkFramework(checks, visitor, framework) {
     await checks.step(
         `the pages run jQuery Mobile ${framework.mobileVersion} and jQuery 1.8.2`, async () => {
-            const found = await page.evaluate(() => {
+            const found = await visitor.evaluate(() => {
                 const $ = window.jQuery;
                 const complete = $.fn.animationComplete;
                 return {
@@ -705,21 +747,35 @@ async function checkFramework(checks, page, framework) {
         });
 }
 
-// The README's picture: the index, a page and a popup side by side, at the
-// screen's size in CSS pixels.
-async function writeSideBySide(browser, artifacts) {
-    const shots = ['index.png', 'page.png', 'popup.png'].map((name) => path.join(artifacts, name));
-    if (!shots.every((file) => fs.existsSync(file))) return;
-    const context = await browser.newContext({viewport: {width: 1142, height: 662}});
-    const page = await context.newPage();
-    const pictures = shots.map(
-        (file) => `<img src="data:image/png;base64,${fs.readFileSync(file).toString('base64')}">`);
-    await page.setContent(`<style>
-        body { margin: 0; padding: 10px; display: flex; gap: 18px; background: #fff; }
-        img { width: 360px; height: 640px; border: 1px solid #999; border-radius: 8px; }
-        </style>${pictures.join('')}`);
-    await page.screenshot({path: path.join(artifacts, 'phone.png')});
-    await context.close();
+// Puts the pictures side by side at the screen's size in CSS pixels, each
+// with its caption under it when captions are given; Chromium draws it.
+async function writeSideBySide(pictures, file) {
+    const shown = pictures.filter((picture) => fs.existsSync(picture.file));
+    if (shown.length === 0) return;
+    const captioned = shown.some((picture) => picture.caption);
+    const browser = await chromium.launch({executablePath: findChromium()});
+    try {
+        const page = await browser.newPage({
+            viewport: {
+                width: 20 + shown.length * 362 + (shown.length - 1) * 18,
+                height: captioned ? 694 : 662
+            },
+        });
+        const figures = shown.map(
+            (picture) => `<figure><img src="data:image/png;base64,${
+                fs.readFileSync(picture.file).toString('base64')}">${
+                picture.caption ? `<figcaption>${picture.caption}</figcaption>` : ''}</figure>`);
+        await page.setContent(`<style>
+            body { margin: 0; padding: 10px; display: flex; gap: 18px; background: #fff; }
+            figure { margin: 0; }
+            img { display: block; width: 360px; height: 640px; border: 1px solid #999;
+                  border-radius: 8px; }
+            figcaption { font: 16px sans-serif; text-align: center; padding-top: 8px; }
+            </style>${figures.join('')}`);
+        await page.screenshot({path: file});
+    } finally {
+        await browser.close();
+    }
 }
 
 async function printHtmlFindings(siteFolder) {
@@ -740,15 +796,58 @@ async function printHtmlFindings(siteFolder) {
     console.log(`  ${count} findings in ${files.length} pages`);
 }
 
+// Waits for promise, or gives up after milliseconds.
+function within(promise, milliseconds) {
+    return Promise.race([promise, sleep(milliseconds)]);
+}
+
+// The journey in one engine. Its screenshots go to artifacts/<engine>/.
+async function runEngine(name, {origin, server, framework, answer, artifacts: allArtifacts}) {
+    const checks = createChecks(name, kStepLimit);
+    const artifacts = path.join(allArtifacts, name);
+    fs.mkdirSync(artifacts, {recursive: true});
+    const problems = [];
+    server.problems.length = 0;
+    let visitor = null;
+    await checks.step('the browser starts', async () => {
+        const logFile = path.join(artifacts, 'browser.log');
+        visitor = await openEngine(name, {origin, answer, proxy: origin, problems, logFile});
+    });
+    if (!visitor) return {checks};
+    console.log(`${name}: ${visitor.version}`);
+    try {
+        await checkIndex(checks, visitor, origin, artifacts);
+        await checkFramework(checks, visitor, framework);
+        await checkAjaxEntry(checks, visitor, server, artifacts);
+        await checkWalk(checks, visitor, artifacts);
+        await checkBubble(checks, visitor, origin);
+        await checkPageWithoutDownload(checks, visitor, origin, artifacts);
+        await checkAnimationCompleteMend(checks, visitor, origin);
+        await checkEscapeMend(checks, visitor, origin);
+        await checks.step('no JavaScript exception and no failed request', async () => {
+            const all = [...problems, ...server.problems];
+            expect(all.length === 0, all.join('\n'));
+        });
+    } finally {
+        await within(visitor.close(), 10000);
+    }
+    await writeSideBySide(
+        ['index.png', 'page.png', 'popup.png'].map((shot) => ({file: path.join(artifacts, shot)})),
+        path.join(artifacts, 'phone.png'));
+    return {checks, version: visitor.version};
+}
+
 async function main() {
     const options = parseArguments(process.argv.slice(2));
-    const executablePath = findChromium();
-    if (!executablePath)
-        throw new Error('no chromium on PATH (scripts/setup.sh browser installs it)');
     fs.mkdirSync(options.artifacts, {recursive: true});
     // No screenshot of an earlier run is taken for one of this run.
-    for (const name of fs.readdirSync(options.artifacts))
-        if (name.endsWith('.png')) fs.rmSync(path.join(options.artifacts, name));
+    for (const folder
+             of [options.artifacts,
+                 ...options.engines.map((name) => path.join(options.artifacts, name))]) {
+        if (!fs.existsSync(folder)) continue;
+        for (const name of fs.readdirSync(folder))
+            if (name.endsWith('.png')) fs.rmSync(path.join(folder, name));
+    }
 
     const framework = frameworkSource();
     console.log(`framework: ${framework.description}`);
@@ -759,57 +858,47 @@ async function main() {
     makeSite(options.program, example);
     makeVariantSite(options.program, variant);
 
-    const server = await startServer({
-        '/example/': example,
-        '/variant/': variant,
-        '/stand-ins/': path.join(kHere, 'stand_ins'),
-    });
+    // WebKit's requests all come through the server, https ones too.
+    const answer = (address) => framework.file(address) || standInPicture(address);
+    const tlsIdentity = options.engines.includes('webkit') ?
+        makeTlsIdentity(work, ['code.jquery.com', 'www.paypalobjects.com']) :
+        null;
+    const server = await startServer(
+        {
+            '/example/': example,
+            '/variant/': variant,
+            '/stand-ins/': path.join(kHere, 'stand_ins'),
+        },
+        answer, tlsIdentity);
     const origin = `http://127.0.0.1:${server.address().port}`;
-    const checks = createChecks();
-    const problems = [];
-    const browser = await chromium.launch({
-        executablePath,
-        args: [
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-            '--no-first-run',
-            '--disable-quic',
-        ],
-    });
+    const runs = [];
     try {
-        const context = await browser.newContext({
-            viewport: {width: 360, height: 640},
-            deviceScaleFactor: 2,
-            isMobile: true,
-            hasTouch: true,
-        });
-        await answerFrameworkAddresses(context, origin, framework, problems);
-        const page = await context.newPage();
-        page.setDefaultTimeout(kWait);
-        watchPage(page, problems);
-
-        await checkIndex(checks, page, origin, options.artifacts);
-        await checkFramework(checks, page, framework);
-        await checkAjaxEntry(checks, page, options.artifacts);
-        await checkWalk(checks, page, options.artifacts);
-        await checkBubble(checks, page, origin);
-        await checkPageWithoutDownload(checks, page, origin, options.artifacts);
-        await checkAnimationCompleteMend(checks, page, origin);
-        await checkEscapeMend(checks, page, origin);
-        await checks.step('no JavaScript exception and no failed request', async () => {
-            expect(problems.length === 0, problems.join('\n'));
-        });
-        await writeSideBySide(browser, options.artifacts);
+        for (const name of options.engines) {
+            const started = Date.now();
+            const run = await runEngine(
+                name, {origin, server, framework, answer, artifacts: options.artifacts});
+            runs.push({name, ...run});
+            console.log(`${name}: ${run.checks.passed()} passed, ${run.checks.failed()} failed in ${
+                Math.round((Date.now() - started) / 1000)} s`);
+        }
+        const firstPages = [];
+        for (const run of runs) {
+            const file = path.join(options.artifacts, run.name, 'page.png');
+            if (run.version) firstPages.push({file, caption: run.version});
+        }
+        await writeSideBySide(firstPages, path.join(options.artifacts, 'engines.png'));
     } finally {
-        await browser.close();
         server.close();
     }
     await printHtmlFindings(example);
-    console.log(`Screenshots: ${options.artifacts}`);
+    console.log(`Screenshots: ${options.artifacts}/{${options.engines.join(',')}}/`);
     fs.rmSync(work, {recursive: true, force: true});
-    console.log(`browser: ${checks.passed()} passed, ${checks.failed()} failed`);
-    process.exitCode = checks.failed() === 0 ? 0 : 1;
+    const passed = runs.reduce((sum, run) => sum + run.checks.passed(), 0);
+    const failed = runs.reduce((sum, run) => sum + run.checks.failed(), 0);
+    const failing = runs.filter((run) => run.checks.failed() > 0).map((run) => run.name);
+    if (failing.length) console.log(`failed in: ${failing.join(', ')}`);
+    console.log(`browser: ${passed} passed, ${failed} failed`);
+    process.exitCode = failed === 0 ? 0 : 1;
 }
 
 main().catch((error) => {

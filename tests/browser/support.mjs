@@ -1,11 +1,14 @@
 // tests/browser/support.mjs -- what the browser test needs around the
-// browser: the local web server, the framework files answered from local
-// copies (the real jQuery Mobile 1.2.0 or an npm stand-in), finding
-// Chromium, and the list of checks with their results.
+// browsers: the local web server, which is also the proxy of the browser that
+// has no way to answer requests itself; the framework files answered from
+// local copies (the real jQuery Mobile 1.2.0 or an npm stand-in); finding
+// programs; and the list of checks with their results.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import {createRequire} from 'node:module';
 import path from 'node:path';
+import tls from 'node:tls';
 
 const require = createRequire(import.meta.url);
 
@@ -44,26 +47,95 @@ function fileBelow(folder, name) {
 // 127.0.0.1 at a free port. Only files are served: a folder, a missing file
 // or a name that leaves its folder is a 404, so a page that points at a
 // picture nobody put there shows up as a failed request.
-export function startServer(mounts) {
+//
+// The server is a proxy as well: a request for another address, in full or
+// through a CONNECT tunnel (whose TLS it ends with the certificate of
+// tlsIdentity, made by makeTlsIdentity), is answered by other(address), a
+// body and type or null. server.requests lists what was asked of the site
+// ({pathname, xhr}), server.problems the 404s and the addresses that
+// other() did not know.
+export function startServer(mounts, other = () => null, tlsIdentity = null) {
+    const requests = [];
+    const problems = [];
+    const answer = (response, file) => {
+        response.writeHead(200, {'Content-Type': file.contentType, 'Cache-Control': 'no-store'});
+        response.end(file.body);
+    };
+    const notFound = (response, address) => {
+        problems.push(`HTTP 404: ${address}`);
+        response.writeHead(404, {'Content-Type': 'text/plain'});
+        response.end('not found');
+    };
+    const answerOther = (response, address) => {
+        const file = other(address);
+        if (file) return answer(response, file);
+        problems.push(`unexpected address: ${address}`);
+        response.writeHead(502, {'Content-Type': 'text/plain'});
+        response.end('not answered here');
+    };
     const server = http.createServer((request, response) => {
-        const url = new URL(request.url, 'http://127.0.0.1');
+        const url = new URL(request.url, `http://${request.headers.host}`);
+        if (url.host !== `127.0.0.1:${server.address().port}`)
+            return answerOther(response, url.href);
         const pathname = decodeURIComponent(url.pathname);
+        requests.push({pathname, xhr: request.headers['x-requested-with'] === 'XMLHttpRequest'});
         for (const [prefix, folder] of Object.entries(mounts)) {
             if (!pathname.startsWith(prefix)) continue;
             const file = fileBelow(folder, '.' + pathname.slice(prefix.length - 1));
             if (!file) break;
-            response.writeHead(
-                200, {'Content-Type': file.contentType, 'Cache-Control': 'no-store'});
-            response.end(file.body);
-            return;
+            return answer(response, file);
         }
-        response.writeHead(404, {'Content-Type': 'text/plain'});
-        response.end('not found');
+        // Firefox and WebKit ask for a site icon that no page names.
+        if (pathname === '/favicon.ico') return response.writeHead(404).end();
+        notFound(response, url.href);
     });
+    const tunnelled = http.createServer(
+        (request, response) =>
+            answerOther(response, `https://${request.headers.host}${request.url}`));
+    server.on('connect', (request, socket) => {
+        if (!tlsIdentity) {
+            problems.push(`unexpected address: https://${request.url}/`);
+            return socket.end('HTTP/1.1 502 Bad Gateway\r\n\r\n');
+        }
+        socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+        tunnelled.emit('connection', new tls.TLSSocket(socket, {isServer: true, ...tlsIdentity}));
+    });
+    server.requests = requests;
+    server.problems = problems;
     return new Promise((resolve, reject) => {
         server.once('error', reject);
         server.listen(0, '127.0.0.1', () => resolve(server));
     });
+}
+
+// A key and a self-signed certificate for the hosts that the proxy stands in
+// for, made in folder with openssl; the browser is told to accept it.
+export function makeTlsIdentity(folder, hosts) {
+    const key = path.join(folder, 'proxy-key.pem');
+    const cert = path.join(folder, 'proxy-cert.pem');
+    execFileSync(
+        'openssl',
+        [
+            'req',
+            '-x509',
+            '-newkey',
+            'ec',
+            '-pkeyopt',
+            'ec_paramgen_curve:prime256v1',
+            '-nodes',
+            '-keyout',
+            key,
+            '-out',
+            cert,
+            '-days',
+            '2',
+            '-subj',
+            `/CN=${hosts[0]}`,
+            '-addext',
+            `subjectAltName=${hosts.map((host) => `DNS:${host}`).join(',')}`,
+        ],
+        {stdio: 'ignore'});
+    return {key: fs.readFileSync(key), cert: fs.readFileSync(cert)};
 }
 
 const kJqueryAddress = 'https://code.jquery.com/jquery-1.8.2.min.js';
@@ -129,11 +201,16 @@ export function standInPicture(address) {
     return null;
 }
 
-// The chromium on PATH (Debian's package); Playwright's own browser
-// download is not used.
+// The chromium on PATH, or null.
 export function findChromium() {
+    return findOnPath(['chromium', 'chromium-browser']);
+}
+
+// The first of names found on PATH (Debian's packages: no browser is
+// downloaded for the test), or null.
+export function findOnPath(names) {
     for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-        for (const name of ['chromium', 'chromium-browser']) {
+        for (const name of names) {
             const candidate = path.join(folder, name);
             try {
                 fs.accessSync(candidate, fs.constants.X_OK);
@@ -146,24 +223,47 @@ export function findChromium() {
     return null;
 }
 
-// The checks, each a named step. A step that throws, or whose expectation
-// fails, is reported and the run goes on with the next one.
-export function createChecks() {
+// The checks, each a named step, whose lines start with the engine's name
+// when one is given. A step that throws, or whose expectation fails, is
+// reported and the run goes on with the next one. Given stepMilliseconds, a
+// step that takes longer fails, and the steps after it are skipped: a
+// browser that stopped answering would make every one of them wait.
+export function createChecks(engine = null, stepMilliseconds = 0) {
     const results = [];
+    const prefix = engine ? `${engine}: ` : '';
+    let stuck = false;
     return {
         async step(name, body) {
+            if (stuck) return;
+            let timer;
+            const late = new Promise((resolve, reject) => {
+                if (!stepMilliseconds) return;
+                timer = setTimeout(() => {
+                    stuck = true;
+                    reject(new Error(
+                        `no end after ${stepMilliseconds / 1000} s; ` +
+                        `the remaining steps are skipped`));
+                }, stepMilliseconds);
+            });
             try {
-                await body();
+                await Promise.race([body(), late]);
                 results.push({name, ok: true});
-                console.log(`ok      ${name}`);
+                console.log(`ok      ${prefix}${name}`);
             } catch (error) {
                 results.push({name, ok: false});
                 const text = String(error && error.message ? error.message : error);
-                console.log(`FAILED  ${name}\n        ${text.split('\n').join('\n        ')}`);
+                console.log(
+                    `FAILED  ${prefix}${name}\n        ${text.split('\n').join('\n        ')}`);
+            } finally {
+                clearTimeout(timer);
             }
         },
-        passed() { return results.filter((r) => r.ok).length; },
-        failed() { return results.filter((r) => !r.ok).length; },
+        passed() {
+            return results.filter((r) => r.ok).length;
+        },
+        failed() {
+            return results.filter((r) => !r.ok).length;
+        },
     };
 }
 
