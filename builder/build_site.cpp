@@ -139,8 +139,7 @@ void StartPage(BuildState& state, TextView line) {
     const int page = state.CurrentPage;
     Text& header = state.Filled;
     header.clear();  // a template that cannot be read is empty text
-    uint64_t serial = 0;
-    ReadProjectFile(state, state.HeaderPath, header, &serial);
+    ReadProjectFile(state, state.HeaderPath, header);
     OpenPage(state, page, line);
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
@@ -155,14 +154,13 @@ void StartPage(BuildState& state, TextView line) {
                                         {"PAGENAME", title},
                                         {" PAGEID", letter},
                                         {"PAGEICON", iconLink}};
-    WriteFilledTemplate(state, state.HeaderPlan, header, serial, keywords, state.PageFile);
+    WriteFilledTemplate(state, header, keywords, state.PageFile);
 }
 
 void EndPage(BuildState& state) {
     Text& footer = state.Filled;
     footer.clear();  // a template that cannot be read is empty text
-    uint64_t serial = 0;
-    ReadProjectFile(state, state.FooterPath, footer, &serial);
+    ReadProjectFile(state, state.FooterPath, footer);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
@@ -173,7 +171,7 @@ void EndPage(BuildState& state) {
     QuotedPageLinkInto(next, nextLink);
     const TemplateKeyword keywords[] = {
         {" PAGEID", letter}, {"PAGEPREV", previousLink}, {"PAGENEXT", nextLink}};
-    WriteFilledTemplate(state, state.FooterPlan, footer, serial, keywords, state.PageFile);
+    WriteFilledTemplate(state, footer, keywords, state.PageFile);
     ClosePage(state);
 }
 

@@ -2,7 +2,6 @@
 // build creates, hands to every block writer, and drops when it ends.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -20,26 +19,6 @@
 struct TemplateKeyword {
     TextView Keyword;
     TextView Value;
-};
-
-// A piece of a cut template: its own bytes, or where a keyword's value goes.
-struct TemplatePiece {
-    size_t From = 0;
-    size_t Length = 0;
-    int Value = -1;  // the keyword's place in the list; -1 for the template's bytes
-};
-
-// For each byte value, the places (bit m for place m) where a keyword holds it.
-using KeywordPlaces = std::array<uint32_t, 256>;
-
-// A template cut at its keywords once per build (builder/template_filling.cpp).
-struct TemplatePlan {
-    bool Made = false;
-    Text Source;          // the template's text when it was cut
-    uint64_t Serial = 0;  // the cache's number for that text; 0 when not cached
-    std::vector<Text> Keywords;
-    std::vector<KeywordPlaces> Places;
-    std::vector<TemplatePiece> Pieces;
 };
 
 // A file that pages refer to (an address, or a picture pattern marked by a
@@ -148,11 +127,7 @@ struct BuildState {
     // that their room is allocated once for the whole build.
     Text Filled;
     Text Spare;
-    // The page header, page footer and download templates as cut, and the
-    // texts in which a page's values are put together.
-    TemplatePlan HeaderPlan;
-    TemplatePlan FooterPlan;
-    TemplatePlan DownloadPlan;
+    // The texts in which a page's values are put together.
     Text Values[2];
     Text Paragraph;
     // Each page's logo as its page found it, with the number of the img
@@ -196,10 +171,10 @@ bool NameStaysInProject(TextView name);
 
 // builder/template_filling.cpp
 // Writes the template with each keyword in turn replaced everywhere by its
-// value (ReplaceAll, one keyword after the other), then CR LF. The text may
-// be changed; the serial is the one ReadProjectFile gave for it (0 for none).
-void WriteFilledTemplate(BuildState& state, TemplatePlan& plan, Text& text, uint64_t serial,
-                         std::span<const TemplateKeyword> keywords, OutputFile& out);
+// value (ReplaceAll, one keyword after the other), then CR LF. The text is
+// changed.
+void WriteFilledTemplate(BuildState& state, Text& text, std::span<const TemplateKeyword> keywords,
+                         OutputFile& out);
 
 // builder/build_site.cpp
 // BuildScript, keeping the finished build's state: the page registry and

@@ -76,8 +76,7 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     Text& block = state.Filled;
     block.clear();  // a template that cannot be read is empty text
-    uint64_t serial = 0;
-    ReadProjectFile(state, state.DownloadPath, block, &serial);
+    ReadProjectFile(state, state.DownloadPath, block);
     const Text letter = PageLetter(state.CurrentPage);
     Text& zip = state.Values[0];
     zip.assign("zip/").append(name).append(".zip");
@@ -87,5 +86,5 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
                                         {"PAGENAME", name},
                                         {"PAGEZIP", zip},
                                         {"PAGEDOWNLOADINSTRUCTIONS", instructions}};
-    WriteFilledTemplate(state, state.DownloadPlan, block, serial, keywords, state.PageFile);
+    WriteFilledTemplate(state, block, keywords, state.PageFile);
 }

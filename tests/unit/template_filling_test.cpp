@@ -1,7 +1,7 @@
-// A template filled from its cut pieces gives exactly the bytes of replacing
-// its keywords one after another with ReplaceAll, also when values hold
-// keywords, end or begin with parts of them, are empty, or when the
-// template changes between fills.
+// A template is filled by replacing its keywords one after another, each
+// everywhere: a value put in may hold a later keyword, or form one with the
+// bytes around it, and is then replaced too; an earlier keyword in a value
+// stays. The page gets the filled template and CR LF.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,77 +13,83 @@
 
 namespace {
 
-struct Fill {
-    std::string Template;
-    std::vector<std::string> Values;
-};
-
 const std::vector<std::string> kHeaderKeywords = {"PAGENAME</tit", "PAGENAME", " PAGEID",
                                                   "PAGEICON"};
 
-std::string ReplacedInTurn(const Fill& fill, const std::vector<std::string>& keywords) {
+struct Fill {
+    std::string Template;
+    std::vector<std::string> Values;  // one per header keyword
+};
+
+// Replacing in turn, spelt out with the library's search: left to right,
+// without overlap, the inserted value not searched again for its keyword.
+std::string ReplacedInTurn(const Fill& fill) {
     std::string text = fill.Template;
-    for (size_t j = 0; j < keywords.size(); ++j)
-        text = ReplaceAll(text, keywords[j], fill.Values[j]);
+    for (size_t j = 0; j < kHeaderKeywords.size(); ++j) {
+        const std::string& keyword = kHeaderKeywords[j];
+        std::string replaced;
+        size_t from = 0;
+        for (size_t hit = text.find(keyword); hit != std::string::npos;
+             hit = text.find(keyword, from)) {
+            replaced.append(text, from, hit - from).append(fill.Values[j]);
+            from = hit + keyword.size();
+        }
+        text = replaced.append(text, from);
+    }
     return text;
 }
 
-// Fills every case in turn with one plan, into one file, and compares each
-// fill with replacing in turn.
-void ExpectFillsAsReplacedInTurn(const std::vector<Fill>& fills,
-                                 const std::vector<std::string>& keywords) {
+// Fills every case in turn into one file and gives what the file holds.
+std::string WrittenFills(const std::vector<Fill>& fills) {
     TempFolder folder;
     const std::string path = folder.Text() + "filled.html";
     BuildState state;
-    TemplatePlan plan;
     OutputFile out;
-    ASSERT_TRUE(OpenOutputFile(path, out));
-    std::string expected;
+    EXPECT_TRUE(OpenOutputFile(path, out));
     for (const Fill& fill : fills) {
-        std::vector<TemplateKeyword> pairs;
-        for (size_t j = 0; j < keywords.size(); ++j)
-            pairs.push_back({keywords[j], fill.Values[j]});
+        std::vector<TemplateKeyword> keywords;
+        for (size_t j = 0; j < kHeaderKeywords.size(); ++j)
+            keywords.push_back({kHeaderKeywords[j], fill.Values[j]});
         std::string text = fill.Template;
-        WriteFilledTemplate(state, plan, text, 0, pairs, out);
-        expected += ReplacedInTurn(fill, keywords) + "\r\n";
+        WriteFilledTemplate(state, text, keywords, out);
     }
-    ASSERT_TRUE(CloseOutputFile(out));
-    const std::string written = ReadBytes(folder.Path / "filled.html");
-    if (written == expected) return;
-    // Find the first fill that differs, to show it.
-    size_t at = 0;
-    for (const Fill& fill : fills) {
-        const std::string wanted = ReplacedInTurn(fill, keywords) + "\r\n";
-        if (written.compare(at, wanted.size(), wanted) != 0) {
-            ADD_FAILURE() << "template \"" << fill.Template << "\"\n"
-                          << DescribeDifference("fill", wanted, written.substr(at, wanted.size()));
-            return;
-        }
-        at += wanted.size();
-    }
-    ADD_FAILURE() << "the fills differ in length";
+    EXPECT_TRUE(CloseOutputFile(out));
+    return ReadBytes(folder.Path / "filled.html");
 }
 
 TEST(TemplateFilling, ValuesThatMeetLaterKeywords) {
     const std::string header = "<title>PAGENAME</title><h1 PAGEID>PAGENAME</h1><img src=PAGEICON>";
-    const std::vector<Fill> fills = {
-        {header, {"App - Site</tit", "App", "b", "\"img/App_logo.png\""}},
-        {header, {"App - Site</tit", "App", "b", "\"img/App_logo.png\""}},  // the plan again
-        {header, {"PAGEICON - S</tit", "my PAGEICON", "c", "\"img/x\""}},   // holds a later one
-        {header, {"x</tit", "ends with PAGE", "d", "\"i\""}},      // " PAGE" + "ID"? no: after </h1
-        {"A PAGEPAGENAMEID", {"t</tit", " PAGE", "e", "i"}},       // joins into " PAGEID"
-        {"<h1 PAGENAMEID>", {"t</tit", "", "f", "i"}},             // empty value joins " PAGEID"
-        {"<p PAGEID>PAGEICON", {"t</tit", "n", "PAGEICON", "i"}},  // the letter is a keyword
-        {"<p PAGEID>EICON", {"t</tit", "n", "PAG", "i"}},          // "PAG" + "EICON"
-        {"<p PAGEIDICON>", {"t</tit", "n", "I", "i"}},             // inside a keyword
-        {"PAGENAME</tit PAGEID", {"PAGENAME", "x", "y", "z"}},     // value holds the next keyword
-        {"<p PAGEIPAGENAME>", {"t</tit", "Dx", "g", "i"}},         // the keyword's last byte only
-        {"<p PAGENAMEPAGEID>", {"t</tit", "x ", "h", "i"}},        // the value's last byte only
-        {"", {"a", "b", "c", "d"}},
-        {"no keywords at all", {"a", "b", "c", "d"}},
-        {header, {"App - Site</tit", "App", "b", "\"img/App_logo.png\""}},  // back to the first
+    struct Row {
+        Fill Case;
+        std::string Filled;
     };
-    ExpectFillsAsReplacedInTurn(fills, kHeaderKeywords);
+    const Row rows[] = {
+        {{header, {"App - Site</tit", "App", "b", "\"i.png\""}},
+         "<title>App - Site</title><h1b>App</h1><img src=\"i.png\">"},
+        // a title holding a later keyword
+        {{header, {"PAGEICON - S</tit", "my PAGEICON", "c", "\"x\""}},
+         "<title>\"x\" - S</title><h1c>my \"x\"</h1><img src=\"x\">"},
+        // a value that ends in " PAGE" before "ID"
+        {{"A PAGEPAGENAMEID", {"t</tit", " PAGE", "e", "i"}}, "A PAGEe"},
+        // an empty value that brings " PAGE" and "ID" together
+        {{"<h1 PAGEPAGENAMEID>", {"t</tit", "", "f", "i"}}, "<h1f>"},
+        // the letter is itself a later keyword, or begins one
+        {{"<p PAGEID>PAGEICON", {"t</tit", "n", "PAGEICON", "i"}}, "<pi>i"},
+        {{"<p PAGEIDEICON>", {"t</tit", "n", "PAG", "i"}}, "<pi>"},
+        // a value holding the next keyword, and one holding an earlier one
+        {{"PAGENAME</tit PAGEID", {"PAGENAME", "x", "y", "z"}}, "xy"},
+        {{"PAGEICON", {"a", "b", "c", "PAGENAME"}}, "PAGENAME"},
+        {{"", {"a", "b", "c", "d"}}, ""},
+        {{"no keywords at all", {"a", "b", "c", "d"}}, "no keywords at all"},
+    };
+    std::vector<Fill> fills;
+    std::string expected;
+    for (const Row& row : rows) {
+        fills.push_back(row.Case);
+        expected += row.Filled + "\r\n";
+    }
+    const std::string written = WrittenFills(fills);
+    EXPECT_EQ(written, expected) << DescribeDifference("fills", expected, written);
 }
 
 // Templates and values put together from keyword fragments, so that
@@ -102,15 +108,16 @@ TEST(TemplateFilling, RandomTemplatesAndValues) {
         return text;
     };
     std::vector<Fill> fills;
-    std::string current = pieces(14);
-    for (int i = 0; i < 4000; ++i) {
-        if (random() % 8 == 0) current = pieces(14);  // most fills reuse the plan
-        Fill fill{current, {}};
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        Fill fill{pieces(14), {}};
         for (size_t j = 0; j < kHeaderKeywords.size(); ++j)
             fill.Values.push_back(pieces(3));
+        expected += ReplacedInTurn(fill) + "\r\n";
         fills.push_back(fill);
     }
-    ExpectFillsAsReplacedInTurn(fills, kHeaderKeywords);
+    const std::string written = WrittenFills(fills);
+    EXPECT_EQ(written, expected) << DescribeDifference("fills", expected, written);
 }
 
 }  // namespace
