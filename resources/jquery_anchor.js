@@ -24,6 +24,15 @@
  * rule weighs less than any other that names a class, so the framework's
  * sizes for list view icons and thumbnails, and a page's own rules, stay.
  *
+ * Pages opened from disk. From a file:// address the browser refuses the
+ * requests with which jQuery Mobile loads a page by Ajax, and the visitor
+ * stays where he was. There every link to another page is marked
+ * data-ajax="false" when it is tapped, before the framework's own click
+ * handler looks at it (a listener on the document that runs first, in the
+ * capturing phase), so that it is followed by ordinary navigation. In-page
+ * links and popups ("#...") are left to the framework; over http(s)
+ * nothing changes.
+ *
  * Animation ends. jQuery Mobile 1.2 waits for the end of a page transition
  * with .one("webkitAnimationEnd animationend", callback), and jQuery 1.8's
  * one() unbinds only the event type that fired. A browser that fires only
@@ -53,6 +62,24 @@
         return;
     }
     $(document).data("anchorLinks", true);
+
+    // The nearest link at or around the tapped element.
+    function linkAround(element) {
+        while (element && element.nodeName !== "A") {
+            element = element.parentNode;
+        }
+        return element;
+    }
+
+    if (window.location.protocol === "file:" && document.addEventListener) {
+        document.addEventListener("click", function (event) {
+            var link = linkAround(event.target);
+            var address = link ? link.getAttribute("href") : null;
+            if (address && address.charAt(0) !== "#") {
+                link.setAttribute("data-ajax", "false");
+            }
+        }, true);
+    }
 
     function addStyleRule(rule) {
         var style = document.createElement("style");

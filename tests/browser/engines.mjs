@@ -44,12 +44,16 @@ const kScale = 2;
 
 export const kEngineNames = ['chromium', 'firefox', 'webkit'];
 
-// Only the test's own server (and data: addresses) is reached directly;
+// Only the test's own server, the site opened from disk (file: addresses)
+// and data: addresses are reached directly;
 // what the framework's addresses give is answered here, and any other
 // address is refused (and added to blocked, whose requests fail as a matter
 // of course).
 function routeAddress(address, origin, answer, problems, blocked) {
-    if (address.startsWith(origin + '/') || address.startsWith('data:')) return {pass: true};
+    if (address.startsWith(origin + '/') || address.startsWith('data:') ||
+        address.startsWith('file:')) {
+        return {pass: true};
+    }
     const file = answer(address);
     if (!file) {
         problems.push(`unexpected address: ${address}`);

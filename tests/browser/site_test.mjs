@@ -23,7 +23,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import {chromium} from 'playwright-core';
 
 import {kEngineNames, openEngine} from './engines.mjs';
@@ -194,6 +194,51 @@ async function tap(visitor, selector, text = null) {
 }
 
 // --- the visitor's steps ----------------------------------------------------
+
+// The example site opened from disk, as an author looks at it before
+// publishing: every link to another page is followed by ordinary navigation
+// there (the browser refuses the framework's Ajax requests for file:
+// addresses), and popups, Next and Top keep working.
+async function checkFromDisk(checks, visitor, example, problems) {
+    const index = pathToFileURL(path.join(example, 'index.html')).href;
+    const before = problems.length;
+    await checks.step('from disk: the index, then its first entry as a page of its own',
+                      async () => {
+                          await visitor.goto(index);
+                          await waitForSettledPage(visitor, 'index.html');
+                          await visitor.evaluate(() => {
+                              window.sameDocument = true;
+                          });
+                          await tap(visitor, 'li a[href="page1.html"]');
+                          await waitForSettledPage(visitor, 'page1.html');
+                          expect(await visitor.evaluate(() => window.sameDocument !== true),
+                                 'page1.html came in by Ajax');
+                          const shown = await address(visitor);
+                          expect(shown.startsWith('file:') && shown.endsWith('/page1.html'),
+                                 `address: ${shown}`);
+                          const title = await activeTitle(visitor);
+                          expect(title === 'MySoft1', `page heading: ${title}`);
+                      });
+    await checks.step('from disk: a screenshot popup opens and closes with Escape', async () => {
+        await tap(visitor, 'a[href="#screenshota1"]');
+        await waitForPopup(visitor, '#screenshota1', 'open');
+        await visitor.press('Escape');
+        await waitForPopup(visitor, '#screenshota1', 'closed');
+    });
+    await checks.step('from disk: "Next" leads to page2.html, "Top" scrolls back up', async () => {
+        await goThroughFooter(visitor, 'Next', 'page2.html');
+        const title = await activeTitle(visitor);
+        expect(title === 'MySoft2', `page heading: ${title}`);
+        await visitor.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+        await waitForScrollToSettle(visitor, 'down');
+        await tap(visitor, '.ui-footer a', 'Top');
+        await waitForScrollToSettle(visitor, 'top');
+    });
+    await checks.step('from disk: no exception, no console error, no failed request', async () => {
+        const seen = problems.slice(before);
+        expect(seen.length === 0, seen.join('\n'));
+    });
+}
 
 async function checkIndex(checks, visitor, origin, artifacts) {
     await checks.step(
@@ -802,7 +847,8 @@ function within(promise, milliseconds) {
 }
 
 // The journey in one engine. Its screenshots go to artifacts/<engine>/.
-async function runEngine(name, {origin, server, framework, answer, artifacts: allArtifacts}) {
+async function runEngine(name,
+                         {origin, server, framework, answer, example, artifacts: allArtifacts}) {
     const checks = createChecks(name, kStepLimit);
     const artifacts = path.join(allArtifacts, name);
     fs.mkdirSync(artifacts, {recursive: true});
@@ -828,6 +874,8 @@ async function runEngine(name, {origin, server, framework, answer, artifacts: al
             const all = [...problems, ...server.problems];
             expect(all.length === 0, all.join('\n'));
         });
+        // The journey from disk where the driver opens file: addresses.
+        if (name === 'chromium') await checkFromDisk(checks, visitor, example, problems);
     } finally {
         await within(visitor.close(), 10000);
     }
@@ -876,7 +924,7 @@ async function main() {
         for (const name of options.engines) {
             const started = Date.now();
             const run = await runEngine(
-                name, {origin, server, framework, answer, artifacts: options.artifacts});
+                name, {origin, server, framework, answer, example, artifacts: options.artifacts});
             runs.push({name, ...run});
             console.log(`${name}: ${run.checks.passed()} passed, ${run.checks.failed()} failed in ${
                 Math.round((Date.now() - started) / 1000)} s`);
