@@ -187,7 +187,6 @@ size_t WriteParagraph(BuildState& state, size_t firstLine);
 void WriteInlineImages(BuildState& state, TextView line);
 void WriteScreenshotGallery(BuildState& state, TextView line);
 void WriteDownloadBlock(BuildState& state, TextView line);
-Text DownloadInstructions(TextView line, const Text& pageName);
 void WriteIncludedBody(BuildState& state, TextView line);
 void WriteRedirectPage(BuildState& state, TextView line);
 void WriteIndexPage(BuildState& state);
