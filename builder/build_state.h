@@ -153,9 +153,8 @@ bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts);
 size_t LineCount(const BuildState& state);
 TextView LineAt(const BuildState& state, size_t index);
 // Reads a template or included body of the project; a file that cannot be
-// opened at all is a "cannot read" problem. The serial, when asked for, is
-// the build cache's number for exactly these bytes (0 when not cached).
-bool ReadProjectFile(BuildState& state, const Text& path, Text& text, uint64_t* serial = nullptr);
+// opened at all is a "cannot read" problem.
+bool ReadProjectFile(BuildState& state, const Text& path, Text& text);
 // Output files of the build: a failure to open or write is a problem.
 void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file);
 void CloseBuildOutput(BuildState& state, OutputFile& file);

@@ -193,12 +193,10 @@ void NoteNewName(FileCache& cache, const Text& path) {
 
 }  // namespace
 
-bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes, uint64_t* serial) {
-    if (serial != nullptr) *serial = 0;
+bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes) {
     const auto found = cache.Files.find(path);
     if (found != cache.Files.end()) {
         bytes = found->second.Bytes;
-        if (serial != nullptr) *serial = found->second.Serial;
         return true;
     }
     CachedFile file;
@@ -206,8 +204,6 @@ bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes, uint64_t* s
     bytes = file.Bytes;
     if (cache.Files.size() < kMaxCachedFiles &&
         cache.FileBytes + file.Bytes.size() <= kMaxCachedBytes) {
-        file.Serial = ++cache.LastSerial;
-        if (serial != nullptr) *serial = file.Serial;
         cache.FileBytes += file.Bytes.size();
         cache.Files.emplace(path, std::move(file));
     }

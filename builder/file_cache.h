@@ -36,7 +36,6 @@ struct FolderListing {
 struct CachedFile {
     Text Bytes;
     FileIdentity Identity;
-    uint64_t Serial = 0;  // one number per read kept, never given twice in a build
 };
 
 struct FileCache {
@@ -44,15 +43,12 @@ struct FileCache {
     std::map<Text, FileIdentity, std::less<>> Folders;    // each folder written into
     std::map<Text, CachedFile> Files;                     // by path, as the build names it
     size_t FileBytes = 0;
-    uint64_t LastSerial = 0;
     uint64_t LastListing = 0;
 };
 
 // Reads the whole file, from the cache when it was read before in this
-// build. False, with the text unchanged, when the file cannot be opened. The
-// serial, when asked for, is the cache's number for these bytes, or 0 when
-// they are not kept.
-bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes, uint64_t* serial = nullptr);
+// build. False, with the text unchanged, when the file cannot be opened.
+bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes);
 // Takes in a file that the build has just tried to open for writing: when
 // it was opened the cache drops what it read of that file; and a listing of its folder that may
 // lack its name is listed again before its next use.

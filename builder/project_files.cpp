@@ -119,8 +119,8 @@ TextView LineAt(const BuildState& state, size_t index) {
 
 // Reads a template or included body, once per build: later reads come
 // from the build's cache (builder/file_cache.cpp).
-bool ReadProjectFile(BuildState& state, const Text& path, Text& text, uint64_t* serial) {
-    if (CachedReadFile(state.Cache, path, text, serial)) return true;
+bool ReadProjectFile(BuildState& state, const Text& path, Text& text) {
+    if (CachedReadFile(state.Cache, path, text)) return true;
     AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
     return false;
 }
