@@ -56,3 +56,26 @@ function(pagloom_write_resource_script output)
   # script as well sets OBJECT_DEPENDS to PAGLOOM_RESOURCE_FILES itself.
   set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${PAGLOOM_RESOURCE_FILES}")
 endfunction()
+
+# Writes the resource script of pagloom.exe's identity, compiled into the
+# program only: the application manifest and the version resource, from
+# the project's version (four numbers, missing ones 0). The manifest file
+# is not named pagloom.exe.manifest: beside the program, Windows would take
+# it for the program's own, and the embedded one would go untested.
+function(pagloom_write_identity_script output)
+  set(numbers "")
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(number "${PROJECT_VERSION_${part}}")
+    if(number STREQUAL "")
+      set(number 0)
+    endif()
+    list(APPEND numbers ${number})
+  endforeach()
+  list(JOIN numbers "." PAGLOOM_VERSION_QUAD)
+  list(JOIN numbers "," PAGLOOM_VERSION_COMMAS)
+  get_filename_component(folder ${output} DIRECTORY)
+  set(PAGLOOM_MANIFEST ${folder}/pagloom_identity.manifest)
+  configure_file(${PAGLOOM_RESOURCE_DIR}/pagloom.exe.manifest.in ${PAGLOOM_MANIFEST} @ONLY)
+  configure_file(${PAGLOOM_RESOURCE_DIR}/pagloom_identity.rc.in ${output} @ONLY)
+  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS ${PAGLOOM_MANIFEST})
+endfunction()

@@ -9,6 +9,8 @@
 #   scripts/setup.sh browser     Chromium, Firefox ESR, WebKitGTK with its WebDriver, Xvfb, Node.js and npm for the browser test
 #   scripts/setup.sh mingw       the mingw-w64 cross compiler and GoogleTest's sources
 #   scripts/setup.sh wine        64-bit Wine, its fonts, Xvfb and the X tools for the Windows tests
+#   scripts/setup.sh package     what scripts/package.sh needs to make the .deb (dpkg-dev, file)
+#                                and to check it (lintian, mandoc, man-db)
 set -euo pipefail
 
 packages_for() {
@@ -22,6 +24,7 @@ packages_for() {
         browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi xvfb openssl nodejs npm" ;;
         mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make" ;;
         wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
+        package) echo "dpkg-dev file lintian mandoc man-db" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;
     esac
 }
