@@ -745,7 +745,11 @@ const char* const kScript =
     "The second page.\r\n"
     "#\r\n";
 const char* const kHeader = "<html><head><title>PAGENAME</title></head><body>";
-const char* const kFooter = "<a href=PAGEPREV>back</a> <a href=PAGENEXT>next</a></body></html>";
+// The navigation stands in the block that the index leaves out, as in the
+// default footer, so that the index links to no page that is not there.
+const char* const kFooter =
+    "<div data-role=\"controlgroup\"><a href=PAGEPREV>back</a> <a href=PAGENEXT>next</a></div>"
+    "<h4></h4></body></html>";
 const char* const kScriptPages = "2";
 
 Bytes SiteFolder() {
