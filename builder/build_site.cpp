@@ -58,18 +58,16 @@ LineKind KindOfLine(TextView line) {
     return LineKind::FreeText;
 }
 
-void QuotedPageLinkInto(int pageNumber, Text& link) {
-    link.assign("\"page");
+Text QuotedPageLink(int pageNumber) {
+    Text link = "\"page";
     AppendNumber(link, pageNumber);
-    link.append(".html\"");
+    return link.append(".html\"");
 }
 
-// The page's file, put together in a text of the build.
-const Text& PageFilePath(BuildState& state, int pageIndex) {
-    state.PagePath.assign(state.ProjectFolder).append("page");
-    AppendNumber(state.PagePath, pageIndex + 1);
-    state.PagePath.append(".html");
-    return state.PagePath;
+Text PageFilePath(const BuildState& state, int pageIndex) {
+    Text path = state.ProjectFolder + "page";
+    AppendNumber(path, pageIndex + 1);
+    return path.append(".html");
 }
 
 Text TemplatePath(const BuildState& state, const char* suffix) {
@@ -90,8 +88,7 @@ void TakeBubble(Text& rest, Text& balloon) {
 
 void RegisterPage(BuildState& state, TextView line) {
     ++state.CurrentPage;
-    Text& rest = state.Values[0];
-    RemoveAllInto(line, "PAGENAME:", rest);
+    Text rest = RemoveAll(line, "PAGENAME:");
     Text balloon;
     TakeBubble(rest, balloon);
     if (Contains(rest, " ALIAS ")) {
@@ -137,7 +134,7 @@ void StartPage(BuildState& state, TextView line) {
     ClosePageWithoutFooter(state);
     RegisterPage(state, line);
     const int page = state.CurrentPage;
-    Text& header = state.Filled;
+    Text& header = state.Room.Template;
     header.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state, state.HeaderPath, header);
     OpenPage(state, page, line);
@@ -145,33 +142,29 @@ void StartPage(BuildState& state, TextView line) {
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
     NotePicturePattern(state, "img/" + state.PageName[static_cast<size_t>(page)] + "_logo.*", icon,
                        PageFileName(page));
-    Text& titleLine = state.Values[0];
-    titleLine.assign(title).append(" - ").append(SiteName).append("</tit");
-    Text& iconLink = state.Values[1];
-    iconLink.assign("\"img/").append(icon).append("\"");
+    const Text titleLine = title + " - " + SiteName + "</tit";
+    const Text iconLink = Text("\"img/").append(icon).append("\"");
     const Text letter = PageLetter(page);
     const TemplateKeyword keywords[] = {{"PAGENAME</tit", titleLine},
                                         {"PAGENAME", title},
                                         {" PAGEID", letter},
                                         {"PAGEICON", iconLink}};
-    WriteFilledTemplate(state, header, keywords, state.PageFile);
+    WriteFilledTemplate(header, keywords, state.PageFile, state.Room.Spare);
 }
 
 void EndPage(BuildState& state) {
-    Text& footer = state.Filled;
+    Text& footer = state.Room.Template;
     footer.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state, state.FooterPath, footer);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
     const Text letter = PageLetter(page);
-    Text& previousLink = state.Values[0];
-    QuotedPageLinkInto(previous, previousLink);
-    Text& nextLink = state.Values[1];
-    QuotedPageLinkInto(next, nextLink);
+    const Text previousLink = QuotedPageLink(previous);
+    const Text nextLink = QuotedPageLink(next);
     const TemplateKeyword keywords[] = {
         {" PAGEID", letter}, {"PAGEPREV", previousLink}, {"PAGENEXT", nextLink}};
-    WriteFilledTemplate(state, footer, keywords, state.PageFile);
+    WriteFilledTemplate(footer, keywords, state.PageFile, state.Room.Spare);
     ClosePage(state);
 }
 

@@ -79,17 +79,31 @@ struct SiteChecks {
     int ListedOfPage = -1;
 };
 
+// Texts that the block writers fill afresh for every page. They are kept
+// only so that their room is allocated once for the whole build: none holds
+// anything that its next use reads.
+struct PageRoom {
+    Text Template;   // the template being filled: header, footer or download block
+    Text Spare;      // where ReplaceAllInPlace builds its result
+    Text Paragraph;  // the paragraph being put together
+    // The last picture lookup: its path pattern and the pictures it listed.
+    Text PicturePattern;
+    std::vector<TextView> Pictures;
+};
+
+// What a build reads when it starts, gathers while it walks the script's
+// lines, and the page it is writing.
 struct BuildState {
+    // Read when the build starts, then only read.
+    //
     // The split script: line breaks turned into zero bytes, and where each
     // line starts. The lines are read in place, never copied out.
     Text ScriptText;
     std::vector<size_t> LineStarts;
-
     // True when the script is UTF-8 with bytes above 127: every path and
     // name of the build, and its message, are then held in UTF-8.
     bool Utf8Names = false;
-
-    // Derived from ScriptPath when the build starts, in the build's code page.
+    // Derived from ScriptPath, in the build's code page.
     Text ProjectFolder;  // with its trailing backslash, or empty
     Text BaseName;
     // The project's templates: templates\<BaseName>.header.html and so on.
@@ -97,39 +111,19 @@ struct BuildState {
     Text FooterPath;
     Text DownloadPath;
     Text PictureFolder;  // img\ in the project
-    Text PagePath;       // the page being written
+    // The occurrences of "PAGENAME:" anywhere in the script, less one: every
+    // occurrence counts, also one inside another line. The footers wrap
+    // around at it (the first page's previous page is PageCount + 1, and
+    // page PageCount + 1 is followed by the first), and the completion
+    // message counts PageCount + 1 pages.
+    int PageCount = 0;
 
-    Text SiteDescription;
-
+    // Gathered along the walk and kept to its end.
+    //
     // The page registry, one entry per page started so far.
     std::vector<Text> PageName;
     std::vector<Text> PageTitle;
     std::vector<Text> PageBalloon;
-    int CurrentPage = -1;
-    int PageCount = 0;
-    OutputFile PageFile;
-
-    int GalleryCounter = 0;
-    bool ListOpen = false;
-
-    ProblemList Problems;
-    // What a visitor would find broken, or what the script most likely did
-    // not mean; the line being walked, for their texts.
-    ProblemList Warnings;
-    SiteChecks Checks;
-    size_t LineIndex = 0;
-
-    // The folders listed and the files read so far, kept for the rest of
-    // the build (builder/file_cache.cpp).
-    FileCache Cache;
-
-    // The texts in which a template is filled, page after page; kept so
-    // that their room is allocated once for the whole build.
-    Text Filled;
-    Text Spare;
-    // The texts in which a page's values are put together.
-    Text Values[2];
-    Text Paragraph;
     // Each page's logo as its page found it, with the number of the img
     // listing it was found in (0 when not kept): the index takes it from
     // here while that listing stands.
@@ -138,10 +132,22 @@ struct BuildState {
         uint64_t Listing = 0;
     };
     std::vector<Logo> Logos;
-    // The pattern of the last picture lookup (in PictureFolder) and the
-    // pictures it listed.
-    Text Pattern;
-    std::vector<TextView> Pictures;
+    Text SiteDescription;
+    int GalleryCounter = 0;  // galleries are lettered across the whole build
+    ProblemList Problems;
+    // What a visitor would find broken, or what the script most likely did
+    // not mean; the line being walked, for their texts.
+    ProblemList Warnings;
+    SiteChecks Checks;
+    size_t LineIndex = 0;
+    // The folders listed and the files read so far (builder/file_cache.cpp).
+    FileCache Cache;
+
+    // The page being written: its index in the registry (-1 before the
+    // first) and its file.
+    int CurrentPage = -1;
+    OutputFile PageFile;
+    PageRoom Room;
 };
 
 // builder/project_files.cpp
@@ -171,9 +177,9 @@ bool NameStaysInProject(TextView name);
 // builder/template_filling.cpp
 // Writes the template with each keyword in turn replaced everywhere by its
 // value (ReplaceAll, one keyword after the other), then CR LF. The text is
-// changed.
-void WriteFilledTemplate(BuildState& state, Text& text, std::span<const TemplateKeyword> keywords,
-                         OutputFile& out);
+// changed; the spare is room to build in.
+void WriteFilledTemplate(Text& text, std::span<const TemplateKeyword> keywords, OutputFile& out,
+                         Text& spare);
 
 // builder/build_site.cpp
 // BuildScript, keeping the finished build's state: the page registry and

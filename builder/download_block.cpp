@@ -31,16 +31,15 @@ Text DownloadInstructions(TextView line, const Text& pageName) {
 void WriteDownloadBlock(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
-    Text& block = state.Filled;
+    Text& block = state.Room.Template;
     block.clear();  // a template that cannot be read is empty text
     ReadProjectFile(state, state.DownloadPath, block);
     const Text letter = PageLetter(state.CurrentPage);
-    Text& zip = state.Values[0];
-    zip.assign("zip/").append(name).append(".zip");
+    const Text zip = "zip/" + name + ".zip";
     const Text instructions = DownloadInstructions(line, name);
     const TemplateKeyword keywords[] = {{" PAGEID", letter},
                                         {"PAGENAME", name},
                                         {"PAGEZIP", zip},
                                         {"PAGEDOWNLOADINSTRUCTIONS", instructions}};
-    WriteFilledTemplate(state, block, keywords, state.PageFile);
+    WriteFilledTemplate(block, keywords, state.PageFile, state.Room.Spare);
 }

@@ -37,11 +37,9 @@ void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
     NotePicturePattern(state, "img/" + state.PageName[page] + "_logo.*", icon, "index.html");
     WriteBytes(index, Repeat(3, '\t'));
-    Text& link = state.Values[0];
-    link.assign("<li><a href=\"page");
-    AppendNumber(link, static_cast<long long>(page + 1));
-    link.append(".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
-    WriteBytes(index, link);
+    WriteBytes(index, "<li><a href=\"page");
+    WriteBytes(index, NumberText(static_cast<long long>(page + 1)));
+    WriteBytes(index, ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
     WriteBytes(index, icon);
     WriteBytes(index, "\" alt=\"\" />");
     WriteBytes(index, state.PageTitle[page]);

@@ -21,10 +21,11 @@ bool BeginsWithStopWord(TextView line) {
     }
 }
 
-void AppendLine(BuildState& state, TextView line, Text& paragraph) {
+// A "-" line is a bullet item; the first of a run opens the list.
+void AppendLine(TextView line, bool& listOpen, Text& paragraph) {
     if (!line.empty() && line[0] == '-') {
-        if (!state.ListOpen) {
-            state.ListOpen = true;
+        if (!listOpen) {
+            listOpen = true;
             paragraph += "<ul>";
         }
         paragraph += "<li>";
@@ -32,18 +33,17 @@ void AppendLine(BuildState& state, TextView line, Text& paragraph) {
         paragraph += "</li>";
         return;
     }
-    if (state.ListOpen) {
-        state.ListOpen = false;
+    if (listOpen) {
+        listOpen = false;
         paragraph += "</ul>";
     }
     paragraph += line;
     paragraph += "<br>";
 }
 
-void CloseParagraph(BuildState& state, Text& paragraph) {
-    if (state.ListOpen) {
+void CloseParagraph(bool listOpen, Text& paragraph) {
+    if (listOpen) {
         paragraph += "</ul>";
-        state.ListOpen = false;
     } else {
         paragraph.resize(paragraph.size() - 4);  // the last plain line's "<br>"
     }
@@ -51,12 +51,8 @@ void CloseParagraph(BuildState& state, Text& paragraph) {
 }
 
 // Sets every "<name> " in bold, in place.
-void SetInBold(BuildState& state, Text& paragraph, const Text& name) {
-    Text& found = state.Values[0];
-    found.assign(name).append(" ");
-    Text& bold = state.Values[1];
-    bold.assign("<strong>").append(name).append("</strong> ");
-    ReplaceAllInPlace(paragraph, found, bold, state.Spare);
+void SetInBold(Text& paragraph, const Text& name, Text& spare) {
+    ReplaceAllInPlace(paragraph, name + " ", "<strong>" + name + "</strong> ", spare);
 }
 
 // The title first (when it differs from the name), then the name, which may
@@ -64,8 +60,8 @@ void SetInBold(BuildState& state, Text& paragraph, const Text& name) {
 void SetNamesInBold(BuildState& state, Text& paragraph) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     const Text& title = state.PageTitle[static_cast<size_t>(state.CurrentPage)];
-    if (title != name) SetInBold(state, paragraph, title);
-    SetInBold(state, paragraph, name);
+    if (title != name) SetInBold(paragraph, title, state.Room.Spare);
+    SetInBold(paragraph, name, state.Room.Spare);
 }
 
 }  // namespace
@@ -73,17 +69,18 @@ void SetNamesInBold(BuildState& state, Text& paragraph) {
 // Consumes the run that begins at firstLine; gives the index of its stop
 // line, or the number of lines when the run ended with the script's last.
 size_t WriteParagraph(BuildState& state, size_t firstLine) {
-    Text& paragraph = state.Paragraph;
+    Text& paragraph = state.Room.Paragraph;
     paragraph.assign("<p>");
+    bool listOpen = false;
     const size_t lines = LineCount(state);
     size_t index = firstLine;
     for (;;) {
         const TextView line = TrimView(LineAt(state, index));
         if (index != firstLine && BeginsWithStopWord(line)) break;
-        AppendLine(state, line, paragraph);
+        AppendLine(line, listOpen, paragraph);
         if (++index == lines) break;
     }
-    CloseParagraph(state, paragraph);
+    CloseParagraph(listOpen, paragraph);
     if (state.PageFile.CountsOpen && state.CurrentPage >= 0) {
         SetNamesInBold(state, paragraph);
         WriteLine(state.PageFile, paragraph);

@@ -137,29 +137,24 @@ void CloseBuildOutput(BuildState& state, OutputFile& file) {
     if (!CloseOutputFile(file)) AddProblem(state.Problems, ProblemCannotWrite(file.Path));
 }
 
-// The project's pictures img\<stem><suffix>, with FirstFileMatch's and
-// ListFiles' answers, from one listing of each folder per build. The pattern
-// is put together in a text of the build, so that a lookup allocates
-// nothing. A stem holding a separator names a folder below img (or beside
-// it): the folder part then comes from the whole path.
+// The project's pictures img\<stem><suffix>, from one listing of each
+// folder per build.
 namespace {
 
 bool HoldsSeparator(TextView name) {
     return std::any_of(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; });
 }
 
+// The path img\<stem><suffix> is put together in the page room and split
+// at its last separator: a stem holding a separator names a folder below
+// img (or beside it).
 void SplitPicturePattern(BuildState& state, TextView stem, TextView suffix, TextView& folder,
                          TextView& pattern) {
-    if (!HoldsSeparator(stem)) {
-        state.Pattern.assign(stem).append(suffix);
-        folder = state.PictureFolder;
-        pattern = state.Pattern;
-        return;
-    }
-    state.Pattern.assign(state.PictureFolder).append(stem).append(suffix);
-    const size_t cut = state.Pattern.find_last_of("\\/") + 1;
-    folder = TextView(state.Pattern).substr(0, cut);
-    pattern = TextView(state.Pattern).substr(cut);
+    Text& path = state.Room.PicturePattern;
+    path.assign(state.PictureFolder).append(stem).append(suffix);
+    const size_t cut = path.find_last_of("\\/") + 1;
+    folder = TextView(path).substr(0, cut);
+    pattern = TextView(path).substr(cut);
 }
 
 }  // namespace
@@ -192,8 +187,8 @@ const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, Text
     TextView folder;
     TextView pattern;
     SplitPicturePattern(state, stem, suffix, folder, pattern);
-    CachedMatches(state.Cache, folder, pattern, state.Pictures);
-    return state.Pictures;
+    CachedMatches(state.Cache, folder, pattern, state.Room.Pictures);
+    return state.Room.Pictures;
 }
 
 // A name is refused when it is absolute ("\" or "/" first), begins with a

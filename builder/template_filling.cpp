@@ -3,10 +3,10 @@
 // one keyword after the other.
 #include "builder/build_state.h"
 
-void WriteFilledTemplate(BuildState& state, Text& text, std::span<const TemplateKeyword> keywords,
-                         OutputFile& out) {
+void WriteFilledTemplate(Text& text, std::span<const TemplateKeyword> keywords, OutputFile& out,
+                         Text& spare) {
     if (!out.CountsOpen || out.Failed) return;
     for (const TemplateKeyword& entry : keywords)
-        ReplaceAllInPlace(text, entry.Keyword, entry.Value, state.Spare);
+        ReplaceAllInPlace(text, entry.Keyword, entry.Value, spare);
     WriteLine(out, text);
 }

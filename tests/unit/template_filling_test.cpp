@@ -43,15 +43,15 @@ std::string ReplacedInTurn(const Fill& fill) {
 std::string WrittenFills(const std::vector<Fill>& fills) {
     TempFolder folder;
     const std::string path = folder.Text() + "filled.html";
-    BuildState state;
     OutputFile out;
+    std::string spare;
     EXPECT_TRUE(OpenOutputFile(path, out));
     for (const Fill& fill : fills) {
         std::vector<TemplateKeyword> keywords;
         for (size_t j = 0; j < kHeaderKeywords.size(); ++j)
             keywords.push_back({kHeaderKeywords[j], fill.Values[j]});
         std::string text = fill.Template;
-        WriteFilledTemplate(state, text, keywords, out);
+        WriteFilledTemplate(text, keywords, out, spare);
     }
     EXPECT_TRUE(CloseOutputFile(out));
     return ReadBytes(folder.Path / "filled.html");
