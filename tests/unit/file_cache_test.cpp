@@ -103,7 +103,7 @@ TEST(FileCache, LookupsMatchListingAfresh) {
     EXPECT_EQ(cache.Listings.size(), 1u);
 }
 
-// A folder of some 800 names, so that the index is searched in many blocks:
+// A folder of some 800 names, so that a lookup searches a long index:
 // lookups of every kind at the first, last and other names, and before and
 // after them all.
 TEST(FileCache, LookupsInALargeFolderMatchListingAfresh) {
