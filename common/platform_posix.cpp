@@ -59,6 +59,12 @@ bool PosixHasWildcard(const Text& path) {
     return path.find('*') != Text::npos || path.find('?') != Text::npos;
 }
 
+// A folder as the system is handed it; an empty text is the current folder.
+Text PosixFolderPath(const Text& folder) {
+    const Text osFolder = PosixOsPath(folder);
+    return osFolder.empty() ? Text(".") : osFolder;
+}
+
 FileIdentity PosixIdentity(const struct stat& info) {
     FileIdentity identity;
     identity.Volume = static_cast<uint64_t>(info.st_dev);
@@ -337,10 +343,9 @@ bool MatchesPattern(TextView name, TextView pattern) {
 // "." (hidden), sorted ascending by bytes so that every build of a project
 // sees the same order. The folder's identity, when asked for, comes with it.
 bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity) {
-    Text osFolder = PosixOsPath(folder);
+    Text osFolder = PosixFolderPath(folder);
     while (osFolder.size() > 1 && osFolder.back() == '/')
         osFolder.pop_back();
-    if (osFolder.empty()) osFolder = ".";
     DIR* dir = opendir(osFolder.c_str());
     if (dir == nullptr) return false;
     if (identity != nullptr) {
@@ -360,8 +365,7 @@ bool ListFolderNames(const Text& folder, NameList& names, FileIdentity* identity
 // The device and inode of an existing folder; an empty text is the current
 // folder.
 bool FolderIdentity(const Text& folder, FileIdentity& identity) {
-    Text osFolder = PosixOsPath(folder);
-    if (osFolder.empty()) osFolder = ".";
+    const Text osFolder = PosixFolderPath(folder);
     struct stat info;
     if (stat(osFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     identity = PosixIdentity(info);

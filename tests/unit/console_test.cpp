@@ -32,11 +32,11 @@ Session RunConsole(const fs::path& folder, const std::string& argument, const st
                    const std::string& program = PAGLOOM_EXE) {
     TempFolder io;
     WriteBytesTo(io.Path / "in", input);
-    const std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(program) +
-                                (argument.empty() ? "" : " " + Quoted(argument)) + " <" +
-                                Quoted((io.Path / "in").string()) + " >" +
-                                Quoted((io.Path / "out").string()) + " 2>" +
-                                Quoted((io.Path / "err").string());
+    std::string command = "cd ";
+    command += Quoted(folder.string()) + " && " + Quoted(program);
+    if (!argument.empty()) command += ' ' + Quoted(argument);
+    command += " <" + Quoted((io.Path / "in").string()) + " >" +
+               Quoted((io.Path / "out").string()) + " 2>" + Quoted((io.Path / "err").string());
     Session session;
     const int status = std::system(command.c_str());
     session.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
