@@ -1,5 +1,6 @@
-// shell/entry_posix.cpp -- the console program: pagloom [SCRIPT]. The
-// arguments joined by single spaces are the command-line tail.
+// shell/entry_posix.cpp -- the console program: pagloom [SCRIPT], or
+// pagloom --version, --help or -h. The arguments joined by single spaces
+// and trimmed are the command-line tail.
 #ifndef _WIN32
 
 #include "shell/shell.h"
@@ -10,7 +11,14 @@ int main(int argc, char** argv) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
-    return static_cast<int>(RunProgram(Trim(tail), CommandLineStyle{"pagloom", true}));
+    tail = Trim(tail);
+    const CommandLineStyle style{"pagloom", true};
+    Text information;
+    if (ConsoleInformation(tail, style, information)) {
+        ShowMessage(nullptr, information, MessageOk);  // on standard output
+        return 0;
+    }
+    return static_cast<int>(RunProgram(tail, style));
 }
 
 #endif  // !_WIN32

@@ -14,6 +14,24 @@ Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style) {
            "\"\r\rGood usage: \"" + name + " MyScript.TXT\"";
 }
 
+// The whole trimmed tail "--version" gives the program's name and version;
+// "--help" or "-h" gives the usage message without the line that names a
+// missing script. Each only when no file of that name exists: a script may
+// be called anything, and then it is built. False for any other tail.
+bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, Text& text) {
+    const bool version = commandTail == "--version";
+    const bool help = commandTail == "--help" || commandTail == "-h";
+    if ((!version && !help) || PathExists(commandTail)) return false;
+    if (version) {
+        text = Text("pagloom ") + PAGLOOM_VERSION;
+    } else {
+        CommandLineStyle usage = style;
+        usage.NamesMissingScript = false;
+        text = UsageMessage(commandTail, usage);
+    }
+    return true;
+}
+
 RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style) {
     if (!commandTail.empty()) {
         ScriptPath = Trim(commandTail);

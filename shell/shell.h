@@ -24,6 +24,8 @@ RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style);
 // skipped.
 std::wstring CommandTailOf(const std::wstring& commandLine);
 Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style);
+// The console's --version, --help and -h: what to print instead of a run.
+bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, Text& text);
 
 // Builds and runs the main window until it is closed; gives its end value.
 int ShowMainWindow(WindowHandle owner);

@@ -107,6 +107,52 @@ TEST(Console, HelpThatCannotBeWrittenIsAProblem) {
     EXPECT_EQ(session.Out, "cannot write " + folder.Text() + "pagloom help.rtf\n");
 }
 
+// "--version", "--help" and "-h" as the whole argument text print on
+// standard output and read no command; a file of that name is a script like
+// any other, and any other spelling names a missing script.
+TEST(Console, VersionAndHelpUnlessAFileHasThatName) {
+    const auto usage = [](const std::string& tail) {
+        return "Incorrect usage of command line:\n - SCRIPT = \"" + tail +
+               "\"\n\nGood usage: \"pagloom MyScript.TXT\"\n";
+    };
+    const struct {
+        const char* Argument;
+        const char* Script;  // a file in the current folder, or none
+        std::string Out;
+        std::string Err;
+        int Status;
+    } rows[] = {
+        {"--version", nullptr, "pagloom " PAGLOOM_VERSION "\n", "", 0},
+        {" --version ", nullptr, "pagloom " PAGLOOM_VERSION "\n", "", 0},
+        {"--help", nullptr, usage("--help"), "", 0},
+        {"-h", nullptr, usage("-h"), "", 0},
+        {"--Version", nullptr, "",
+         "pagloom: --Version: No such file or directory\n" + usage("--Version"), 2},
+        {"--help me", nullptr, "",
+         "pagloom: --help me: No such file or directory\n" + usage("--help me"), 2},
+        {"--version", "--version", "--version\n\nGenerated 1 webpages + index\n", "", 0},
+        {"-h", "-h", "-h\n\nGenerated 1 webpages + index\n", "", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Argument) + (row.Script ? " (a file)" : ""));
+        TempFolder folder;
+        if (row.Script) {
+            const std::string name = row.Script;
+            WriteBytesTo(folder.Path / name, "PAGENAME:one\r\n#\r\n");
+            for (const char* kind : {".header.html", ".footer.html", ".donate+download.html"})
+                WriteBytesTo(folder.Path / "templates" / (name + kind), "");
+            // The page's logo and the site icon: a build with nothing to warn of.
+            WriteBytesTo(folder.Path / "img" / "one_logo.png", "");
+            WriteBytesTo(folder.Path / "img" / (name + ".png"), "");
+        }
+        const Session session = RunConsole(folder.Path, row.Argument, "");
+        EXPECT_EQ(session.Status, row.Status);
+        EXPECT_EQ(session.Out, row.Out);
+        EXPECT_EQ(session.Err, row.Err);
+        EXPECT_EQ(fs::exists(folder.Path / "page1.html"), row.Script != nullptr);
+    }
+}
+
 }  // namespace
 
 #endif  // !_WIN32
