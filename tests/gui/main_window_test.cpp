@@ -21,9 +21,11 @@
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
+#include <shlwapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -853,8 +855,9 @@ void CheckButtons(HWND main) {
 }
 
 // Each button shows its picture from pagloom.exe, 2 pixels inside it. The
-// outermost ring of the picture is left out: the focused button draws its
-// focus rectangle there.
+// picture's second ring is left out: a focused button of Common Controls 6
+// draws its dotted focus rectangle 3 pixels inside its edge, there (the
+// classic button, 2 pixels inside, on the outermost ring).
 void CheckPictures(HWND main) {
     SetCursorPos(0, 0);  // no balloon over the pictures
     for (int i = 0; i < 3; ++i) {
@@ -878,7 +881,8 @@ void CheckPictures(HWND main) {
                     for (int x = 0; x < want.Width; ++x) {
                         if (shown.At(x, y) == want.At(x, y)) continue;
                         const bool onRing =
-                            x == 0 || y == 0 || x == want.Width - 1 || y == want.Height - 1;
+                            (x == 1 || y == 1 || x == want.Width - 2 || y == want.Height - 2) &&
+                            x > 0 && y > 0 && x < want.Width - 1 && y < want.Height - 1;
                         onRing ? ++ring : ++inside;
                     }
                 }
@@ -888,7 +892,7 @@ void CheckPictures(HWND main) {
         Check(inside == 0, "button " + Number(kButtonIds[i]) + " shows " +
                                Narrow(kButtonPictures[i]) + " (" + Number(want.Width) + " x " +
                                Number(want.Height) + "): " + Number(inside) +
-                               " pixels differ inside the outer ring, " + Number(ring) + " on it");
+                               " pixels differ off the focus ring, " + Number(ring) + " on it");
     }
 }
 
@@ -937,6 +941,152 @@ void CheckIcons() {
     Check(answer.find("Icon (32 x 32)") != Bytes::npos &&
               answer.find("Icon (16 x 16)") != Bytes::npos,
           "window icons: " + Visible(answer));
+}
+
+// ---------------------------------------------------------------------------
+// The program's identity: Common Controls 6 and the version resource
+
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+struct LoadedComctl {
+    Bytes Path;  // empty: the target has no comctl32.dll loaded
+    bool Answered = false;
+    DLLVERSIONINFO Version{};
+};
+
+// The comctl32.dll among the target's modules, and what its DllGetVersion
+// answers when a thread of the target calls it: the function's place in
+// the target is its offset in the same file loaded here, and the
+// DLLVERSIONINFO lies in the target's memory.
+LoadedComctl ComctlOf(const Target& target) {
+    LoadedComctl loaded;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, target.Process.dwProcessId);
+    if (snapshot == INVALID_HANDLE_VALUE) return loaded;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    BYTE* base = nullptr;
+    std::wstring path;
+    for (BOOL more = Module32FirstW(snapshot, &module); more;
+         more = Module32NextW(snapshot, &module)) {
+        if (lstrcmpiW(module.szModule, L"comctl32.dll") != 0) continue;
+        base = module.modBaseAddr;
+        path = module.szExePath;
+    }
+    CloseHandle(snapshot);
+    if (!base) return loaded;
+    loaded.Path = Narrow(path);
+    const HMODULE here = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    const FARPROC function = here ? GetProcAddress(here, "DllGetVersion") : nullptr;
+    const HANDLE process = target.Process.hProcess;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(DLLVERSIONINFO),
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    DLLVERSIONINFO version{};
+    version.cbSize = sizeof version;
+    if (function && remote &&
+        WriteProcessMemory(process, remote, &version, sizeof version, nullptr)) {
+        const auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+            base + (reinterpret_cast<BYTE*>(function) - reinterpret_cast<BYTE*>(here)));
+        const HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, remote, 0, nullptr);
+        DWORD result = static_cast<DWORD>(E_FAIL);
+        if (thread && WaitForSingleObject(thread, kQueryLimitMs) == WAIT_OBJECT_0 &&
+            GetExitCodeThread(thread, &result) && result == S_OK &&
+            ReadProcessMemory(process, remote, &version, sizeof version, nullptr)) {
+            loaded.Answered = true;
+            loaded.Version = version;
+        }
+        if (thread) CloseHandle(thread);
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    if (here) FreeLibrary(here);
+    return loaded;
+}
+
+// The manifest asks for Common Controls 6, which Windows and Wine load from
+// the side-by-side assembly Microsoft.Windows.Common-Controls 6.0 in place
+// of the comctl32.dll of system32. Its DllGetVersion says 6 or more on
+// Windows; Wine has one comctl32 for both, which says 5.81 either way, so
+// there the assembly it was loaded from decides.
+void CheckCommonControls(const Target& target) {
+    const LoadedComctl loaded = ComctlOf(target);
+    Bytes folder = loaded.Path;
+    std::transform(folder.begin(), folder.end(), folder.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    Check(folder.find("\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.") !=
+              Bytes::npos,
+          "comctl32 of pagloom.exe from the Common Controls 6 assembly: " + loaded.Path);
+    const DLLVERSIONINFO& v = loaded.Version;
+    const bool wine = UnderWine();
+    Check(loaded.Answered && (v.dwMajorVersion >= 6 || wine),
+          "its DllGetVersion in pagloom.exe: " + Number(v.dwMajorVersion) + "." +
+              Number(v.dwMinorVersion) + "." + Number(v.dwBuildNumber) +
+              (wine ? " (Wine's one comctl32 says 5.81 in both versions)" : ""));
+}
+
+// One value of the version resource's English (United States) Unicode
+// strings.
+Bytes VersionText(const std::vector<char>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || !value) return "<none>";
+    return Narrow(static_cast<const wchar_t*>(value));
+}
+
+// The version resource of pagloom.exe as Explorer's Properties read it:
+// the numbers and texts of the project's version, the names and the
+// licence.
+void CheckVersionResource() {
+    std::printf("version resource\n");
+    const std::wstring exe = Wide(PagloomExe);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    std::vector<char> info(size);
+    if (!Check(size > 0 && GetFileVersionInfoW(exe.c_str(), 0, size, info.data()),
+               "GetFileVersionInfoW: " + Number(size) + " bytes"))
+        return;
+    // The project's version, "1.0" say, as the four numbers 1,0,0,0.
+    DWORD wanted[4] = {};
+    int part = 0;
+    for (const char* c = PAGLOOM_VERSION; *c != 0 && part < 4; ++c) {
+        if (*c == '.') {
+            ++part;
+        } else {
+            wanted[part] = wanted[part] * 10 + static_cast<DWORD>(*c - '0');
+        }
+    }
+    Bytes numbers;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    const bool read =
+        VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+        fixed->dwSignature == 0xFEEF04BD;
+    if (read) {
+        numbers = Number(HIWORD(fixed->dwFileVersionMS)) + "," +
+                  Number(LOWORD(fixed->dwFileVersionMS)) + "," +
+                  Number(HIWORD(fixed->dwFileVersionLS)) + "," +
+                  Number(LOWORD(fixed->dwFileVersionLS));
+    }
+    Check(read && fixed->dwFileVersionMS == (wanted[0] << 16 | wanted[1]) &&
+              fixed->dwFileVersionLS == (wanted[2] << 16 | wanted[3]) &&
+              fixed->dwProductVersionMS == fixed->dwFileVersionMS &&
+              fixed->dwProductVersionLS == fixed->dwFileVersionLS && fixed->dwFileType == VFT_APP,
+          "file and product version " + numbers + ", an application");
+    const struct {
+        const wchar_t* Name;
+        Bytes Value;
+    } texts[] = {
+        {L"ProductName", "pagloom"},
+        {L"FileDescription", "pagloom"},
+        {L"FileVersion", PAGLOOM_VERSION},
+        {L"ProductVersion", PAGLOOM_VERSION},
+        {L"OriginalFilename", "pagloom.exe"},
+        {L"LegalCopyright", "Copyright (c) 2026 the pagloom authors. MIT licence."},
+    };
+    for (const auto& text : texts)
+        CheckText(VersionText(info, text.Name), text.Value, Narrow(text.Name));
 }
 
 HWND FocusOf(const Target& target) {
@@ -1048,6 +1198,7 @@ void WindowWithoutScript() {
             CheckPictures(main);
             CheckTooltips(target, main);
             CheckIcons();
+            CheckCommonControls(target);
             WaitPainted(main);
             Screenshot("main-window", main);
             CheckKeyboard(target, main);
@@ -1342,6 +1493,7 @@ int wmain(int argc, wchar_t** argv) {
     if (Check(PagloomData != nullptr, "pagloom.exe loaded as a data file") &&
         Check(LayOutSite(), "test site laid out in " + SiteFolder())) {
         SetCursorPos(0, 0);
+        CheckVersionResource();
         UsageMessage(WorkFolder + "missing.txt", true);
         UsageMessage(SiteFolder() + "*.txt", false);
         WindowWithoutScript();
