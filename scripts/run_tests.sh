@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh native format fuzz browser mingw wine
+scripts/setup.sh native format fuzz browser mingw wine package
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
@@ -30,6 +30,27 @@ cmake --preset mingw >/dev/null
 cmake --build --preset mingw
 wait "$wine_start"
 (. "$wine_exports" && ctest --preset mingw)
+
+# A plain Release build, as a distribution makes one: no preset, g++, -O3,
+# warnings that do not stop it; its tests pass too.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build/release -j "$(nproc)"
+ctest --test-dir build/release -j "$(nproc)" --output-on-failure --timeout 300
+
+# The .deb and the Windows zip, each program built twice and found
+# byte-identical, the .deb clean to lintian. The .deb unpacked into a
+# scratch root, whose pagloom lays out a new project and builds it.
+scripts/package.sh
+scratch="$(mktemp -d)"
+dpkg -x build/packages/pagloom_*_amd64.deb "$scratch/root"
+installed="$scratch/root/usr/bin/pagloom"
+"$installed" --version
+printf '2\n%s\nq\n' "$scratch/site/site.build.txt" | "$installed"
+"$installed" "$scratch/site/site.build.txt" </dev/null
+for page in index.html page1.html page2.html page3.html; do
+    [ -s "$scratch/site/$page" ] || { echo "the installed pagloom wrote no $page" >&2; exit 1; }
+done
+rm -rf "$scratch"
 
 # The example site in Chromium at a phone's size, used as a visitor would.
 tests/browser/run.sh build/native/pagloom
