@@ -132,7 +132,19 @@ struct FileDialogRequest {
 Text OpenFileDialog(const FileDialogRequest& request);
 Text SaveFileDialog(const FileDialogRequest& request);
 
-// Hands a document to the program the system opens it with; returns at once.
+// The console: one line of standard input without its line end (false at
+// the end of input); a text on standard output or standard error, written
+// at once; whether standard input is a terminal. The POSIX layer's message
+// boxes and file dialogs are always the console's (common/console_dialogs.h);
+// the Windows layer's become the console's once UseConsoleDialogs has been
+// called, as pagloom-console.exe does first.
+bool ReadInputLine(Text& line);
+void WriteConsoleText(const Text& text, bool toError);
+bool InputIsTerminal();
+void UseConsoleDialogs();
+
+// Hands a document (or an address) to the program the system opens it
+// with; returns at once.
 void OpenWithSystemViewer(const Text& path);
 
 // The bytes of an embedded raw-data resource, looked up by its name.

@@ -12,7 +12,8 @@
 //   remembered by device and inode and cannot be opened a second time;
 // - a name holding "*" or "?" cannot be opened, and a folder is never read
 //   as a file.
-// The console stands in for the window's dialogs and message boxes.
+// The console stands in for the window's dialogs and message boxes
+// (common/console_dialogs.cpp).
 #ifndef _WIN32
 
 #include <dirent.h>
@@ -36,6 +37,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "common/console_dialogs.h"
 #include "common/platform.h"
 #include "common/wildcard_match.h"
 
@@ -192,41 +194,6 @@ void PosixSortNames(NameList& names) {
     for (const PosixKeyedName& entry : keyed)
         AddName(sorted, NameAt(names, entry.Position));
     names = std::move(sorted);
-}
-
-bool PosixStdinIsTerminal() {
-    return isatty(STDIN_FILENO) != 0;
-}
-
-// One line from standard input, without its line end; false at end of input.
-bool PosixReadLine(Text& line) {
-    if (!std::getline(std::cin, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-Text PosixConsoleText(const Text& text) {
-    Text shown = text;
-    std::replace(shown.begin(), shown.end(), '\r', '\n');
-    return shown;
-}
-
-Text PosixAskForPath(const FileDialogRequest& request) {
-    for (;;) {
-        if (PosixStdinIsTerminal()) std::cerr << request.Title << ": " << std::flush;
-        Text line;
-        if (!PosixReadLine(line) || line.empty()) return Text();
-        if ((request.Flags & DialogFileMustExist) != 0) {
-            struct stat info;
-            const Text osPath = PosixOsPath(line);
-            if (PosixHasWildcard(osPath) || stat(osPath.c_str(), &info) != 0 ||
-                S_ISDIR(info.st_mode)) {
-                std::cerr << line << "\nFile not found. Check the file name and try again.\n";
-                continue;
-            }
-        }
-        return line;
-    }
 }
 
 }  // namespace
@@ -452,28 +419,36 @@ Text PlatformPathText(const Text& path) {
     return PosixOsPath(path);
 }
 
-// The console's message box: the text on standard output (an error box on
-// standard error), every CR a line break. A question reads one answer line.
+// The console's message boxes and file dialogs (common/console_dialogs.cpp).
 int ShowMessage(WindowHandle, const Text& text, unsigned flags) {
-    const bool error = (flags & 0xF0) == MessageIconError;
-    std::ostream& out = error ? std::cerr : std::cout;
-    out << PosixConsoleText(text) << '\n' << std::flush;
-    if ((flags & 0xF) != MessageYesNo) return MessageAnswerOk;
-    if (PosixStdinIsTerminal()) std::cerr << "[y/N] " << std::flush;
-    Text answer;
-    if (!PosixReadLine(answer)) return MessageAnswerNo;
-    const Text word = UpperCase(Trim(answer));
-    return (word == "Y" || word == "YES") ? MessageAnswerYes : MessageAnswerNo;
+    return ConsoleMessage(text, flags);
 }
 
-// The console's file dialogs: one line typed on standard input is the
-// chosen path; an empty line or the end of input is a cancel.
 Text OpenFileDialog(const FileDialogRequest& request) {
-    return PosixAskForPath(request);
+    return ConsoleAskForPath(request);
 }
 
 Text SaveFileDialog(const FileDialogRequest& request) {
-    return PosixAskForPath(request);
+    return ConsoleAskForPath(request);
+}
+
+// They always are the console's here.
+void UseConsoleDialogs() {}
+
+// One line of standard input, without its line end (LF or CR LF).
+bool ReadInputLine(Text& line) {
+    if (!std::getline(std::cin, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void WriteConsoleText(const Text& text, bool toError) {
+    std::ostream& out = toError ? std::cerr : std::cout;
+    out << text << std::flush;
+}
+
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
 }
 
 // Starts the desktop's viewer detached, so that the command returns at once.

@@ -12,7 +12,9 @@
 //   and ".." are left out. Names are matched as the file system matches
 //   them: upper-cased by the system's case table, in UTF-16.
 // - Message boxes are MessageBoxW, their texts converted as names are; the
-//   file dialogs are the common dialogs.
+//   file dialogs are the common dialogs. In pagloom-console.exe both are
+//   the console's (UseConsoleDialogs, common/console_dialogs.cpp): lines of
+//   standard output and input, a console's in UTF-16, a pipe's as bytes.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -24,6 +26,7 @@
 #include <climits>
 #include <string>
 
+#include "common/console_dialogs.h"
 #include "common/platform.h"
 #include "common/wildcard_match.h"
 
@@ -38,6 +41,12 @@ constexpr DWORD kLargestWrite = 1u << 30;
 // The code page of names and paths: CP_ACP, or CP_UTF8 while a build of a
 // UTF-8 script runs (UseUtf8Names).
 UINT NameCodePage = CP_ACP;
+// Set by UseConsoleDialogs: the message boxes and file dialogs are the
+// console's.
+bool ConsoleDialogs = false;
+// Standard input read past the last line taken, when it is no console.
+Text PendingInput;
+std::wstring PendingConsoleInput;
 
 std::wstring WinWideIn(UINT codePage, TextView text) {
     if (text.empty()) return std::wstring();
@@ -434,18 +443,95 @@ Text PlatformPathText(const Text& path) {
 
 // The text up to its first zero byte, as MessageBoxA would take it, in
 // UTF-16 converted as names are: a build's message names its files in the
-// build's code page.
+// build's code page. The console's message in pagloom-console.exe.
 int ShowMessage(WindowHandle owner, const Text& text, unsigned flags) {
+    if (ConsoleDialogs) return ConsoleMessage(text, flags);
     const std::wstring wide = WinWideIn(NameCodePage, TextView(text.c_str()));
     return MessageBoxW(static_cast<HWND>(owner), wide.c_str(), L"pagloom", flags);
 }
 
 Text OpenFileDialog(const FileDialogRequest& request) {
+    if (ConsoleDialogs) return ConsoleAskForPath(request);
     return WinFileDialog(request, false);
 }
 
 Text SaveFileDialog(const FileDialogRequest& request) {
+    if (ConsoleDialogs) return ConsoleAskForPath(request);
     return WinFileDialog(request, true);
+}
+
+void UseConsoleDialogs() {
+    ConsoleDialogs = true;
+}
+
+// A line of a console is read as UTF-16 and converted as names are; a line
+// of a pipe or a file is its bytes. The line ends at LF, a CR before it is
+// dropped; the end of input (Ctrl+Z on a console) gives false.
+bool ReadInputLine(Text& line) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode)) {
+        for (;;) {
+            const size_t end = PendingConsoleInput.find(L'\n');
+            if (end != std::wstring::npos) {
+                std::wstring wide = PendingConsoleInput.substr(0, end);
+                PendingConsoleInput.erase(0, end + 1);
+                if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
+                if (wide == L"\x1A") return false;
+                line = WinTextFromWide(wide.data(), wide.size());
+                return true;
+            }
+            wchar_t buffer[256];
+            DWORD got = 0;
+            if (!ReadConsoleW(input, buffer, 256, &got, nullptr) || got == 0) return false;
+            PendingConsoleInput.append(buffer, got);
+        }
+    }
+    for (;;) {
+        const size_t end = PendingInput.find('\n');
+        if (end != Text::npos) {
+            line = PendingInput.substr(0, end);
+            PendingInput.erase(0, end + 1);
+            break;
+        }
+        char buffer[4096];
+        DWORD got = 0;
+        if (!ReadFile(input, buffer, sizeof(buffer), &got, nullptr) || got == 0) {
+            if (PendingInput.empty()) return false;
+            line = std::move(PendingInput);
+            PendingInput.clear();
+            break;
+        }
+        PendingInput.append(buffer, got);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// To a console as UTF-16 converted as names are; to a pipe or a file as
+// bytes, every LF as CR LF.
+void WriteConsoleText(const Text& text, bool toError) {
+    HANDLE output = GetStdHandle(toError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode)) {
+        const std::wstring wide = WinWideFromText(text);
+        DWORD written = 0;
+        WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    Text bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    WinWriteAll(output, bytes.data(), bytes.size());
+}
+
+bool InputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 // Hands the document to the shell's "open" verb; does not wait.

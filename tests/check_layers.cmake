@@ -2,17 +2,23 @@
 # test with -DSOURCE_DIR=...):
 # - a system header (an angle-bracket include with "." or "/" in its name:
 #   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
-#   implementations and the shell's entry and window files;
+#   implementations and the shell's entry and window files, and in
+#   serve/http_server.cpp, the one file that compiles the vendored
+#   cpp-httplib (third_party/), whose <httplib.h> brings the sockets;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
-#   and above the builder only its public header builder/builder.h is
-#   included.
+#   with serve beside scaffold (common <- builder <- serve <- shell); above
+#   the builder only its public header builder/builder.h is included, and
+#   above serve only serve/serve.h.
 set(failures "")
-set(allowed_system "^(common/platform_[a-z0-9]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9]+\\.cpp)$")
+set(allowed_system "^(common/platform_[a-z0-9_]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\\.cpp|serve/http_server\\.cpp)$")
 set(may_include_common "common")
 set(may_include_builder "common|builder")
 set(may_include_scaffold "common|builder|scaffold")
-set(may_include_shell "common|builder|scaffold|shell")
-foreach(layer IN ITEMS common builder scaffold shell)
+set(may_include_serve "common|builder|serve")
+set(may_include_shell "common|builder|scaffold|serve|shell")
+set(public_builder "builder/builder.h")
+set(public_serve "serve/serve.h")
+foreach(layer IN ITEMS common builder scaffold serve shell)
   file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")
@@ -22,14 +28,14 @@ foreach(layer IN ITEMS common builder scaffold shell)
         if(header MATCHES "[./]" AND NOT source MATCHES "${allowed_system}")
           string(APPEND failures "${source}: system header <${header}>\n")
         endif()
-      elseif(line MATCHES "\"([a-z]+)/([^\"]+)\"")
+      elseif(line MATCHES "\"([a-z_]+)/([^\"]+)\"")
         set(target_layer ${CMAKE_MATCH_1})
         set(header "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
         if(NOT target_layer MATCHES "^(${may_include_${layer}})$")
           string(APPEND failures "${source}: includes ${header} of a layer above it\n")
-        elseif(target_layer STREQUAL "builder" AND NOT layer STREQUAL "builder"
-               AND NOT header STREQUAL "builder/builder.h")
-          string(APPEND failures "${source}: includes the builder's own ${header}\n")
+        elseif(DEFINED public_${target_layer} AND NOT layer STREQUAL target_layer
+               AND NOT header STREQUAL public_${target_layer})
+          string(APPEND failures "${source}: includes the ${target_layer} layer's own ${header}\n")
         endif()
       endif()
     endforeach()

@@ -1,6 +1,17 @@
-# Checks that pagloom.exe is a 64-bit GUI-subsystem program that imports
-# only DLLs of Windows itself. Run as a script: -DOBJDUMP -DEXE.
+# Checks that a Windows program is a 64-bit program of its subsystem that
+# imports only DLLs of Windows itself, and whether it holds the live
+# preview's server. Run as a script: -DOBJDUMP -DEXE, and
+#   -DSUBSYSTEM=gui|console       (gui when not given)
+#   -DEXTRA_DLLS="ws2_32.dll ..." Windows DLLs it may import beyond the window's
+#   -DSERVER=absent|present       (absent when not given): pagloom.exe links no
+#                                 server code; pagloom-console.exe does
 cmake_minimum_required(VERSION 3.25)
+if(NOT SUBSYSTEM)
+  set(SUBSYSTEM gui)
+endif()
+if(NOT SERVER)
+  set(SERVER absent)
+endif()
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
@@ -8,11 +19,16 @@ endif()
 if(NOT headers MATCHES "file format pei-x86-64")
   message(FATAL_ERROR "${EXE} is not a 64-bit Windows program")
 endif()
-if(NOT headers MATCHES "Subsystem[ \t]+00000002[ \t]+\\(Windows GUI\\)")
+if(SUBSYSTEM STREQUAL "gui" AND NOT headers MATCHES "Subsystem[ \t]+00000002[ \t]+\\(Windows GUI\\)")
   message(FATAL_ERROR "${EXE} is not a GUI-subsystem program")
+endif()
+if(SUBSYSTEM STREQUAL "console" AND NOT headers MATCHES "Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
+  message(FATAL_ERROR "${EXE} is not a console-subsystem program")
 endif()
 set(windows_dlls kernel32.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll shell32.dll
                  ole32.dll advapi32.dll msvcrt.dll)
+separate_arguments(extra_dlls UNIX_COMMAND "${EXTRA_DLLS}")
+list(APPEND windows_dlls ${extra_dlls})
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
 if(NOT imports)
   message(FATAL_ERROR "${EXE} lists no imported DLL")
@@ -22,7 +38,15 @@ foreach(import IN LISTS imports)
   string(STRIP "${dll}" dll)
   string(TOLOWER "${dll}" dll)
   if(NOT dll IN_LIST windows_dlls)
-    message(FATAL_ERROR "${EXE} needs ${dll}, which would have to lie beside it")
+    message(FATAL_ERROR "${EXE} needs ${dll}, which it should not import")
   endif()
 endforeach()
-message(STATUS "${EXE}: GUI subsystem, imports ${imports}")
+# The address of the open pages' events is a text of the server's alone.
+file(STRINGS ${EXE} server_texts REGEX "/\\.pagloom/events")
+if(SERVER STREQUAL "absent" AND server_texts)
+  message(FATAL_ERROR "${EXE} holds the live preview's server")
+endif()
+if(SERVER STREQUAL "present" AND NOT server_texts)
+  message(FATAL_ERROR "${EXE} holds no live preview server")
+endif()
+message(STATUS "${EXE}: ${SUBSYSTEM} subsystem, imports ${imports}, server ${SERVER}")

@@ -22,4 +22,7 @@ if ! cmp -s package-lock.json "$stamp"; then
     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
     cp package-lock.json "$stamp"
 fi
-exec node site_test.mjs --program "$program" --artifacts "$artifacts"
+node site_test.mjs --program "$program" --artifacts "$artifacts"
+# The serve command's live preview in Chromium (its checks over HTTP run
+# in ctest).
+exec node serve_test.mjs --program "$program" --browser

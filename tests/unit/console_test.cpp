@@ -67,8 +67,8 @@ TEST(Console, UnknownCommandNamesTheCommands) {
     EXPECT_EQ(session.Status, 0);
     EXPECT_EQ(session.Out, "");
     EXPECT_EQ(session.Err,
-              "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, q or "
-              "quit\n");
+              "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, 4 or "
+              "serve, q or quit\n");
 }
 
 // After a new project, a build takes the script just created without
@@ -93,6 +93,39 @@ TEST(Console, NewProjectThenBuildTakesItsScript) {
     }
     EXPECT_NE(ReadBytes(folder.Path / "index.html").find("src=\"img/acme.png\""),
               std::string::npos);
+}
+
+// "4" or "serve" builds the script just created, names the address it
+// serves on standard output (a pipe here: the line must be there at once)
+// and ends with "q" or the end of input; no rebuild follows for what the
+// build itself wrote.
+TEST(Console, ServeNamesItsAddressUntilQuit) {
+    setenv("PAGLOOM_NO_BROWSER", "1", 1);
+    for (const char* input : {"2\nacme\n4\nq\n", "2\nacme\nserve\n"}) {
+        SCOPED_TRACE(input);
+        TempFolder folder;
+        const std::string current = fs::canonical(folder.Path).string() + "/";
+        const Session session = RunConsole(folder.Path, "", input);
+        EXPECT_EQ(session.Status, 0) << session.Err;
+        EXPECT_EQ(session.Err, "");
+        const std::string built = "Project \"acme\" created in\n" + current +
+                                  "\nacme.build.txt\n\nGenerated 3 webpages + index\n";
+        ASSERT_EQ(session.Out.substr(0, built.size()), built);
+        // The new project's warnings, then the address, last and once.
+        const std::string served = session.Out.substr(built.size());
+        const std::string prefix = "Serving http://127.0.0.1:";
+        const std::string suffix = "/ (q to stop)\n";
+        const size_t line = served.find(prefix);
+        ASSERT_NE(line, std::string::npos) << served;
+        EXPECT_TRUE(line == 0 || served.compare(0, 11, "\nWarnings:\n") == 0) << served;
+        const std::string rest = served.substr(line + prefix.size());
+        ASSERT_GT(rest.size(), suffix.size()) << served;
+        const std::string port = rest.substr(0, rest.size() - suffix.size());
+        EXPECT_EQ(rest.substr(port.size()), suffix);
+        EXPECT_EQ(port.find_first_not_of("0123456789"), std::string::npos) << served;
+        EXPECT_GE(std::atoi(port.c_str()), 8470);
+        EXPECT_TRUE(fs::exists(folder.Path / "index.html"));
+    }
 }
 
 // A help document that cannot be written beside the program is a problem:

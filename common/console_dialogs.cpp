@@ -1,0 +1,45 @@
+// common/console_dialogs.cpp -- message boxes and file dialogs as lines of
+// standard output and standard input, through the platform's console verbs.
+#include "common/console_dialogs.h"
+
+namespace {
+
+Text ConsoleLines(const Text& text) {
+    Text shown = text;
+    for (char& c : shown) {
+        if (c == '\r') c = '\n';
+    }
+    return shown;
+}
+
+bool NamesAFile(const Text& path) {
+    FileIdentity folder;
+    return PathExists(path) && !FolderIdentity(path, folder);
+}
+
+}  // namespace
+
+int ConsoleMessage(const Text& text, unsigned flags) {
+    const bool error = (flags & 0xF0) == MessageIconError;
+    WriteConsoleText(ConsoleLines(text) + "\n", error);
+    if ((flags & 0xF) != MessageYesNo) return MessageAnswerOk;
+    if (InputIsTerminal()) WriteConsoleText("[y/N] ", true);
+    Text answer;
+    if (!ReadInputLine(answer)) return MessageAnswerNo;
+    const Text word = UpperCase(Trim(answer));
+    return (word == "Y" || word == "YES") ? MessageAnswerYes : MessageAnswerNo;
+}
+
+// The prompt, the dialog's title, goes to standard error on a terminal only.
+Text ConsoleAskForPath(const FileDialogRequest& request) {
+    for (;;) {
+        if (InputIsTerminal()) WriteConsoleText(request.Title + ": ", true);
+        Text line;
+        if (!ReadInputLine(line) || line.empty()) return Text();
+        if ((request.Flags & DialogFileMustExist) != 0 && !NamesAFile(line)) {
+            WriteConsoleText(line + "\nFile not found. Check the file name and try again.\n", true);
+            continue;
+        }
+        return line;
+    }
+}

@@ -1,0 +1,328 @@
+// common/platform_preview_posix.cpp -- the live preview's verbs on Linux and
+// macOS.
+//
+// - Notifications are inotify's (Linux): one watch on the project folder for
+//   the names of its entries, one on each watched file for its contents, and
+//   one on every folder of the watched trees. Contents count as changed when
+//   they are written (IN_MODIFY), never when a file opened for writing is
+//   closed: the builder opens the script and the templates for reading and
+//   writing, and a build must not look like a change. Elsewhere there are
+//   none, and the preview polls.
+// - The waiting is poll() on the inotify descriptor and a pipe, whose other
+//   end the interrupt writes to.
+// - Paths are bytes; "\" becomes "/" as in platform_posix.cpp.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "common/platform_preview.h"
+
+namespace {
+
+Text PosixPreviewPath(const Text& path) {
+    Text osPath = path;
+    std::replace(osPath.begin(), osPath.end(), '\\', '/');
+    return osPath.empty() ? Text(".") : osPath;
+}
+
+long long PosixStamp(const struct stat& info) {
+#if defined(__APPLE__)
+    return static_cast<long long>(info.st_mtimespec.tv_sec) * 1000000000LL +
+           info.st_mtimespec.tv_nsec;
+#else
+    return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+#endif
+}
+
+bool PosixReadWhole(int fd, Text& bytes) {
+    Text content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    bytes = std::move(content);
+    return true;
+}
+
+#if defined(__linux__)
+
+// What one inotify watch descriptor stands for.
+enum class PosixWatchKind { Folder, File, Tree };
+struct PosixWatch {
+    int Descriptor;
+    PosixWatchKind Kind;
+    Text Path;  // relative to the watched folder; empty for the folder itself
+};
+
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t kTreeEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr int kDeepestTree = 32;  // folders below a tree's own; a link loop ends there
+
+int PosixNotify = -1;
+int PosixWake[2] = {-1, -1};
+std::atomic<bool> PosixInterrupted{false};
+Text PosixWatchedFolder;  // with its trailing "/"
+std::vector<Text> PosixWatchedFiles;
+std::vector<Text> PosixWatchedTrees;
+std::vector<PosixWatch> PosixWatches;
+
+// Adds the watch, or gives an existing one of the same file or folder its
+// new meaning.
+bool PosixAddWatch(const Text& relative, PosixWatchKind kind, uint32_t events) {
+    const Text path = relative.empty() ? PosixWatchedFolder : PosixWatchedFolder + relative;
+    const int descriptor = inotify_add_watch(PosixNotify, path.c_str(), events);
+    if (descriptor < 0) return false;
+    for (PosixWatch& watch : PosixWatches) {
+        if (watch.Descriptor == descriptor) {
+            watch = {descriptor, kind, relative};
+            return true;
+        }
+    }
+    PosixWatches.push_back({descriptor, kind, relative});
+    return true;
+}
+
+// Watches a folder of a tree and every folder below it.
+void PosixAddTree(const Text& relative, int depth) {
+    if (depth > kDeepestTree || !PosixAddWatch(relative, PosixWatchKind::Tree, kTreeEvents)) return;
+    DIR* dir = opendir((PosixWatchedFolder + relative).c_str());
+    if (dir == nullptr) return;
+    std::vector<Text> folders;
+    while (const struct dirent* entry = readdir(dir)) {
+        const Text name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            folders.push_back(name);
+    }
+    closedir(dir);
+    for (const Text& name : folders)
+        PosixAddTree(relative + "/" + name, depth + 1);
+}
+
+bool PosixIsOneOf(const Text& name, const std::vector<Text>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// One event of the watched folder's own entries: only the watched files and
+// trees count. A file or tree that appears is watched from then on.
+void PosixFolderEvent(const struct inotify_event& event, std::vector<Text>& changed) {
+    if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+        changed.push_back(Text());
+        return;
+    }
+    if (event.len == 0) return;
+    const Text name = event.name;
+    const bool appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+    if (PosixIsOneOf(name, PosixWatchedFiles)) {
+        if (appeared) PosixAddWatch(name, PosixWatchKind::File, kFileEvents);
+        changed.push_back(name);
+    } else if (PosixIsOneOf(name, PosixWatchedTrees)) {
+        if (appeared) PosixAddTree(name, 0);
+        changed.push_back(name);
+    }
+}
+
+void PosixEvent(const struct inotify_event& event, std::vector<Text>& changed) {
+    if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        changed.push_back(Text());
+        return;
+    }
+    const auto at = std::find_if(PosixWatches.begin(), PosixWatches.end(),
+                                 [&](const PosixWatch& w) { return w.Descriptor == event.wd; });
+    if (at == PosixWatches.end()) return;
+    if ((event.mask & IN_IGNORED) != 0) {
+        PosixWatches.erase(at);
+        return;
+    }
+    const PosixWatch watch = *at;
+    switch (watch.Kind) {
+        case PosixWatchKind::Folder:
+            PosixFolderEvent(event, changed);
+            break;
+        case PosixWatchKind::File:
+            changed.push_back(watch.Path);
+            break;
+        case PosixWatchKind::Tree: {
+            const Text path = event.len == 0 ? watch.Path : watch.Path + "/" + event.name;
+            const bool folderAppeared =
+                (event.mask & IN_ISDIR) != 0 && (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+            if (folderAppeared) PosixAddTree(path, 1);
+            changed.push_back(path);
+            break;
+        }
+    }
+}
+
+void PosixReadEvents(std::vector<Text>& changed) {
+    alignas(struct inotify_event) char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(PosixNotify, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;  // EAGAIN: nothing more for now
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            PosixEvent(*event, changed);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+        }
+    }
+}
+
+#endif  // __linux__
+
+}  // namespace
+
+// opendir and fstatat: links are followed, and an entry whose link leads
+// nowhere is left out.
+bool ListFolderEntries(const Text& folder, std::vector<FolderEntry>& entries) {
+    DIR* dir = opendir(PosixPreviewPath(folder).c_str());
+    if (dir == nullptr) return false;
+    entries.clear();
+    while (const struct dirent* entry = readdir(dir)) {
+        const Text name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+        FolderEntry listed;
+        listed.Name = name;
+        listed.Folder = S_ISDIR(info.st_mode);
+        listed.Size = static_cast<long long>(info.st_size);
+        listed.Stamp = PosixStamp(info);
+        entries.push_back(std::move(listed));
+    }
+    closedir(dir);
+    return true;
+}
+
+// stat, links followed.
+bool EntryOf(const Text& path, FolderEntry& entry) {
+    struct stat info;
+    if (stat(PosixPreviewPath(path).c_str(), &info) != 0) return false;
+    const size_t slash = path.find_last_of("\\/");
+    entry.Name = slash == Text::npos ? path : path.substr(slash + 1);
+    entry.Folder = S_ISDIR(info.st_mode);
+    entry.Size = static_cast<long long>(info.st_size);
+    entry.Stamp = PosixStamp(info);
+    return true;
+}
+
+#if defined(__linux__)
+
+// inotify_init1 and the watches; the files and trees that do not exist yet
+// are watched for from the folder's own watch. False when inotify is
+// refused (no instance left) or the folder cannot be watched.
+bool StartNotifications(const Text& folder, const std::vector<Text>& files,
+                        const std::vector<Text>& trees) {
+    StopNotifications();
+    PosixNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (PosixNotify < 0) return false;
+    if (pipe2(PosixWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        StopNotifications();
+        return false;
+    }
+    PosixInterrupted = false;
+    PosixWatchedFolder = PosixPreviewPath(folder);
+    if (PosixWatchedFolder.back() != '/') PosixWatchedFolder += '/';
+    PosixWatchedFiles = files;
+    PosixWatchedTrees = trees;
+    if (!PosixAddWatch(Text(), PosixWatchKind::Folder, kFolderEvents)) {
+        StopNotifications();
+        return false;
+    }
+    for (const Text& name : files)
+        PosixAddWatch(name, PosixWatchKind::File, kFileEvents);
+    for (const Text& name : trees)
+        PosixAddTree(name, 0);
+    return true;
+}
+
+// poll() on the inotify descriptor and the interrupt's pipe; the events
+// that are there are read at once.
+bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
+    if (PosixNotify < 0 || PosixInterrupted) return false;
+    struct pollfd waits[2] = {{PosixNotify, POLLIN, 0}, {PosixWake[0], POLLIN, 0}};
+    int ready = 0;
+    do {
+        ready = poll(waits, 2, milliseconds < 0 ? -1 : milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if ((waits[1].revents & POLLIN) != 0 || PosixInterrupted) {
+        PosixInterrupted = true;
+        return false;
+    }
+    if (ready > 0) PosixReadEvents(changed);
+    return true;
+}
+
+void InterruptNotifications() {
+    PosixInterrupted = true;
+    if (PosixWake[1] >= 0) {
+        const char byte = 1;
+        while (write(PosixWake[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void StopNotifications() {
+    for (int* fd : {&PosixNotify, &PosixWake[0], &PosixWake[1]}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    PosixWatches.clear();
+}
+
+#else  // no inotify: the preview polls
+
+bool StartNotifications(const Text&, const std::vector<Text>&, const std::vector<Text>&) {
+    return false;
+}
+bool WaitForNotifications(int, std::vector<Text>&) {
+    return false;
+}
+void InterruptNotifications() {}
+void StopNotifications() {}
+
+#endif  // __linux__
+
+// realpath: links and "." and ".." resolved.
+bool RealPathOf(const Text& utf8Path, Text& realPath) {
+    char* resolved = realpath(PosixPreviewPath(utf8Path).c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    realPath = resolved;
+    free(resolved);
+    return true;
+}
+
+// Opened read-only and non-blocking (a named pipe cannot hang the server);
+// only a regular file is read.
+bool ReadSharedFile(const Text& utf8Path, Text& bytes, Text& realPath) {
+    const Text osPath = PosixPreviewPath(utf8Path);
+    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && PosixReadWhole(fd, bytes);
+    close(fd);
+    return ok && RealPathOf(utf8Path, realPath);
+}
+
+#endif  // !_WIN32

@@ -1,0 +1,376 @@
+// common/platform_preview_win32.cpp -- the live preview's verbs on Windows.
+//
+// - Every path crosses to the system as UTF-16 converted from UTF-8 (the
+//   preview holds its paths in UTF-8), and names come back in UTF-8.
+// - Notifications are ReadDirectoryChangesW's, overlapped, each with an
+//   event: one on the project folder alone for its own entries, one on each
+//   watched tree with its whole subtree. A build writes its pages into the
+//   project folder, so that folder's notifications may overflow their
+//   buffer; the watched files are then compared with their last size and
+//   time of writing instead. A tree whose buffer overflowed is reported as
+//   a whole.
+// - The waiting is WaitForMultipleObjects on those events and one more that
+//   the interrupt sets.
+// - Files for the server are opened shared for reading, writing and
+//   deleting, so that an editor saving the file meanwhile is never refused.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "common/platform_preview.h"
+
+namespace {
+
+constexpr DWORD kNotifyBufferBytes = 64 * 1024;  // the most a network share takes
+constexpr DWORD kNotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring WinPreviewWide(const Text& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int length = static_cast<int>(utf8.size());
+    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), count);
+    return wide;
+}
+
+Text WinPreviewUtf8(const wchar_t* wide, size_t length) {
+    if (length == 0) return Text();
+    const int wideLength = static_cast<int>(length);
+    const int count =
+        WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return Text();
+    Text text(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
+    return text;
+}
+
+// A relative path as the preview reports it: "/" between its names.
+Text WinPreviewRelative(const std::wstring& wide) {
+    Text path = WinPreviewUtf8(wide.data(), wide.size());
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+bool WinSameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The final path of an open handle, links resolved.
+bool WinFinalPath(HANDLE handle, Text& path) {
+    const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (needed == 0) return false;
+    std::wstring buffer(needed, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, buffer.data(), needed, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= needed) return false;
+    path = WinPreviewUtf8(buffer.data(), length);
+    return true;
+}
+
+// One folder whose changes are read: the project folder (Relative empty)
+// or a watched tree. Held by pointer, so that the OVERLAPPED the system
+// writes to never moves.
+struct WinWatchedFolder {
+    HANDLE Folder = INVALID_HANDLE_VALUE;
+    OVERLAPPED Overlapped = {};
+    std::unique_ptr<DWORD[]> Buffer;  // DWORD-aligned, as the notifications need
+    std::wstring Relative;
+};
+
+// The size and time of writing of a watched file, for the project folder's
+// overflows.
+struct WinFileStamp {
+    std::wstring Name;
+    bool Exists = false;
+    ULONGLONG Size = 0;
+    FILETIME Written = {};
+};
+
+HANDLE WinWakeEvent = nullptr;
+std::wstring WinWatchedRoot;  // with its trailing backslash
+std::vector<std::wstring> WinWatchedTrees;
+std::vector<WinFileStamp> WinStamps;
+std::vector<std::unique_ptr<WinWatchedFolder>> WinWatched;
+
+WinFileStamp WinStampOf(const std::wstring& name) {
+    WinFileStamp stamp;
+    stamp.Name = name;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW((WinWatchedRoot + name).c_str(), GetFileExInfoStandard, &data)) {
+        stamp.Exists = true;
+        stamp.Size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.Written = data.ftLastWriteTime;
+    }
+    return stamp;
+}
+
+bool WinSameStamp(const WinFileStamp& a, const WinFileStamp& b) {
+    return a.Exists == b.Exists && a.Size == b.Size && CompareFileTime(&a.Written, &b.Written) == 0;
+}
+
+bool WinReadChanges(WinWatchedFolder& watched) {
+    ResetEvent(watched.Overlapped.hEvent);
+    return ReadDirectoryChangesW(watched.Folder, watched.Buffer.get(), kNotifyBufferBytes,
+                                 watched.Relative.empty() ? FALSE : TRUE, kNotifyFilter, nullptr,
+                                 &watched.Overlapped, nullptr) != 0;
+}
+
+void WinCloseWatched(WinWatchedFolder& watched) {
+    if (watched.Folder != INVALID_HANDLE_VALUE) {
+        CancelIoEx(watched.Folder, &watched.Overlapped);
+        DWORD bytes = 0;
+        GetOverlappedResult(watched.Folder, &watched.Overlapped, &bytes, TRUE);
+        CloseHandle(watched.Folder);
+        watched.Folder = INVALID_HANDLE_VALUE;
+    }
+    if (watched.Overlapped.hEvent != nullptr) CloseHandle(watched.Overlapped.hEvent);
+    watched.Overlapped.hEvent = nullptr;
+}
+
+// Opens a folder for its notifications and asks for the first ones.
+bool WinWatchFolder(const std::wstring& relative) {
+    auto watched = std::make_unique<WinWatchedFolder>();
+    watched->Relative = relative;
+    watched->Folder =
+        CreateFileW((WinWatchedRoot + relative).c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (watched->Folder == INVALID_HANDLE_VALUE) return false;
+    watched->Overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    watched->Buffer.reset(new DWORD[kNotifyBufferBytes / sizeof(DWORD)]);
+    if (watched->Overlapped.hEvent == nullptr || !WinReadChanges(*watched)) {
+        WinCloseWatched(*watched);
+        return false;
+    }
+    WinWatched.push_back(std::move(watched));
+    return true;
+}
+
+bool WinIsWatchedTree(const std::wstring& name, std::wstring& tree) {
+    for (const std::wstring& candidate : WinWatchedTrees) {
+        if (WinSameName(candidate, name)) {
+            tree = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WinTreeWatched(const std::wstring& tree) {
+    for (const auto& watched : WinWatched) {
+        if (watched->Folder != INVALID_HANDLE_VALUE && WinSameName(watched->Relative, tree))
+            return true;
+    }
+    return false;
+}
+
+// A change among the project folder's own entries: a watched file, or a
+// watched tree that appeared (watched from then on) or went.
+void WinFolderChange(const std::wstring& name, std::vector<Text>& changed) {
+    for (WinFileStamp& stamp : WinStamps) {
+        if (WinSameName(stamp.Name, name)) {
+            stamp = WinStampOf(stamp.Name);
+            changed.push_back(WinPreviewRelative(stamp.Name));
+            return;
+        }
+    }
+    std::wstring tree;
+    if (!WinIsWatchedTree(name, tree)) return;
+    if (!WinTreeWatched(tree)) WinWatchFolder(tree);
+    changed.push_back(WinPreviewRelative(tree));
+}
+
+// The project folder's buffer overflowed: a watched file counts as changed
+// when its size or time of writing did, a tree when it appeared.
+void WinFolderOverflow(std::vector<Text>& changed) {
+    for (WinFileStamp& stamp : WinStamps) {
+        const WinFileStamp now = WinStampOf(stamp.Name);
+        if (WinSameStamp(now, stamp)) continue;
+        stamp = now;
+        changed.push_back(WinPreviewRelative(stamp.Name));
+    }
+    for (const std::wstring& tree : WinWatchedTrees) {
+        if (!WinTreeWatched(tree) && WinWatchFolder(tree))
+            changed.push_back(WinPreviewRelative(tree));
+    }
+}
+
+// Takes what a completed read gives and asks for the next changes; a
+// folder that went away is closed.
+void WinTakeChanges(WinWatchedFolder& watched, std::vector<Text>& changed) {
+    DWORD bytes = 0;
+    const bool read = GetOverlappedResult(watched.Folder, &watched.Overlapped, &bytes, FALSE) != 0;
+    const bool root = watched.Relative.empty();
+    if (read && bytes == 0) {
+        if (root) {
+            WinFolderOverflow(changed);
+        } else {
+            changed.push_back(WinPreviewRelative(watched.Relative));
+        }
+    }
+    const BYTE* at = reinterpret_cast<const BYTE*>(watched.Buffer.get());
+    while (read && bytes != 0) {
+        const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
+        const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        if (root) {
+            WinFolderChange(name, changed);
+        } else {
+            changed.push_back(WinPreviewRelative(watched.Relative + L"\\" + name));
+        }
+        if (info->NextEntryOffset == 0) break;
+        at += info->NextEntryOffset;
+    }
+    if (!read || !WinReadChanges(watched)) {
+        changed.push_back(root ? Text() : WinPreviewRelative(watched.Relative));
+        WinCloseWatched(watched);
+    }
+}
+
+}  // namespace
+
+// FindFirstFileW/FindNextFileW: sizes and times of writing come with the
+// names.
+bool ListFolderEntries(const Text& folder, std::vector<FolderEntry>& entries) {
+    std::wstring pattern = WinPreviewWide(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((pattern + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    entries.clear();
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        FolderEntry listed;
+        listed.Name = WinPreviewUtf8(entry.cFileName, wcslen(entry.cFileName));
+        listed.Folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        listed.Size = static_cast<long long>((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) |
+                                             entry.nFileSizeLow);
+        listed.Stamp = static_cast<long long>(
+            (static_cast<ULONGLONG>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+            entry.ftLastWriteTime.dwLowDateTime);
+        entries.push_back(std::move(listed));
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return true;
+}
+
+// GetFileAttributesExW.
+bool EntryOf(const Text& path, FolderEntry& entry) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WinPreviewWide(path).c_str(), GetFileExInfoStandard, &data))
+        return false;
+    const size_t slash = path.find_last_of("\\/");
+    entry.Name = slash == Text::npos ? path : path.substr(slash + 1);
+    entry.Folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.Size = static_cast<long long>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) |
+                                        data.nFileSizeLow);
+    entry.Stamp =
+        static_cast<long long>((static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                               data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+// The project folder and the trees that exist are opened for their
+// notifications; a tree that appears later is opened when the folder's
+// notification names it.
+bool StartNotifications(const Text& folder, const std::vector<Text>& files,
+                        const std::vector<Text>& trees) {
+    StopNotifications();
+    WinWatchedRoot = WinPreviewWide(folder.empty() ? Text(".") : folder);
+    if (WinWatchedRoot.back() != L'\\' && WinWatchedRoot.back() != L'/') WinWatchedRoot += L'\\';
+    for (const Text& name : files)
+        WinStamps.push_back(WinStampOf(WinPreviewWide(name)));
+    for (const Text& name : trees)
+        WinWatchedTrees.push_back(WinPreviewWide(name));
+    WinWakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (WinWakeEvent == nullptr || !WinWatchFolder(std::wstring())) {
+        StopNotifications();
+        return false;
+    }
+    for (const std::wstring& tree : WinWatchedTrees)
+        WinWatchFolder(tree);
+    return true;
+}
+
+// WaitForMultipleObjects on the interrupt and every open folder; then each
+// folder whose read completed is taken, without waiting again.
+bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
+    if (WinWakeEvent == nullptr) return false;
+    std::vector<HANDLE> events = {WinWakeEvent};
+    for (const auto& watched : WinWatched) {
+        if (watched->Folder != INVALID_HANDLE_VALUE) events.push_back(watched->Overlapped.hEvent);
+    }
+    const DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+    const DWORD woken =
+        WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, timeout);
+    if (woken == WAIT_OBJECT_0 || WaitForSingleObject(WinWakeEvent, 0) == WAIT_OBJECT_0)
+        return false;
+    if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED) return true;
+    // A tree opened while the changes are taken joins the list; the loop
+    // goes by index.
+    for (size_t i = 0; i < WinWatched.size(); ++i) {
+        WinWatchedFolder& watched = *WinWatched[i];
+        if (watched.Folder == INVALID_HANDLE_VALUE) continue;
+        if (WaitForSingleObject(watched.Overlapped.hEvent, 0) == WAIT_OBJECT_0)
+            WinTakeChanges(watched, changed);
+    }
+    return true;
+}
+
+void InterruptNotifications() {
+    if (WinWakeEvent != nullptr) SetEvent(WinWakeEvent);
+}
+
+void StopNotifications() {
+    for (auto& watched : WinWatched)
+        WinCloseWatched(*watched);
+    WinWatched.clear();
+    WinStamps.clear();
+    WinWatchedTrees.clear();
+    if (WinWakeEvent != nullptr) CloseHandle(WinWakeEvent);
+    WinWakeEvent = nullptr;
+}
+
+// CreateFileW with backup semantics, which opens folders too, and
+// GetFinalPathNameByHandleW.
+bool RealPathOf(const Text& utf8Path, Text& realPath) {
+    const std::wstring widePath = WinPreviewWide(utf8Path);
+    if (widePath.empty()) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = WinFinalPath(handle, realPath);
+    CloseHandle(handle);
+    return ok;
+}
+
+// Shared with everybody (FILE_SHARE_READ | WRITE | DELETE); a folder cannot
+// be opened this way, and a device or pipe is refused by its type.
+bool ReadSharedFile(const Text& utf8Path, Text& bytes, Text& realPath) {
+    const std::wstring widePath = WinPreviewWide(utf8Path);
+    if (widePath.empty()) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileType(handle) == FILE_TYPE_DISK && WinFinalPath(handle, realPath);
+    Text content;
+    while (ok) {
+        char buffer[65536];
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof(buffer), &got, nullptr)) ok = false;
+        if (got == 0) break;
+        content.append(buffer, got);
+    }
+    CloseHandle(handle);
+    if (ok) bytes = std::move(content);
+    return ok;
+}
+
+#endif  // _WIN32

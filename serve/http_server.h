@@ -1,0 +1,24 @@
+// serve/http_server.h -- the preview's HTTP server on 127.0.0.1: the served
+// folder's files, the reload script and the open pages' events. Built on
+// cpp-httplib, which only http_server.cpp includes.
+#pragma once
+
+#include <mutex>
+
+#include "common/text.h"
+
+// Held while a build writes the pages, and while the server reads a page:
+// a page is served whole, from one build, with that build's number.
+extern std::mutex PagesLock;
+
+// Serves the folder (UTF-8, with its trailing separator; its real path
+// likewise) on the first port from firstPort on that is free. False when
+// none is.
+bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port);
+// Ends the open pages' events, stops listening and waits for the requests
+// being answered.
+void StopHttpServer();
+// A build has ended, with the overlay text the open pages show (empty for
+// none): they reload. Called with PagesLock held, so that a page read after
+// it carries the new build's number.
+void AnnounceBuild(const Text& overlay);

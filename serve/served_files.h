@@ -1,0 +1,45 @@
+// serve/served_files.h -- what the preview's server answers, apart from the
+// HTTP: which file a request path names, its content type, the reload
+// script added to pages, and the events that reach the open pages.
+#pragma once
+
+#include "common/text.h"
+
+// The address of the reload script and of the open pages' events; no file
+// of the project is served there.
+constexpr char kReloadScriptPath[] = "/.pagloom/reload.js";
+constexpr char kEventsPath[] = "/.pagloom/events";
+
+// The file of the folder (UTF-8, with its trailing separator) that a
+// decoded request path names ("/" and every path ending in "/" name the
+// folder's index.html). False for a path that could leave the folder or
+// reach something that is no file of it: a component that is empty, "..",
+// made only of dots and spaces or ending in either, or that holds a
+// backslash, a colon (a drive, a stream), a control character (the zero
+// byte too) or one of * ? " < > |, or names a device.
+bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath);
+// Reads the file of the served folder that the request path names, only
+// when its real path lies inside the folder's real path (a link that leads
+// out is refused). Both folder texts in UTF-8, with their trailing
+// separators.
+bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
+                    Text& bytes);
+
+// The content type by the file name's extension, in any letter case.
+Text ContentTypeOf(const Text& path);
+bool IsPagePath(const Text& path);
+// The page with the reload script's tag before its last "</body>" (in any
+// letter case), or at its end when it has none. The build's number tells
+// the page which build it shows.
+Text WithReloadScript(const Text& page, long long build);
+Text ReloadScriptTag(long long build);
+// The reload script itself.
+const char* ReloadScript();
+
+// What the open pages show over the page after a build: the completion
+// message when it lists problems or warnings, with its CRs as line breaks;
+// otherwise nothing.
+Text OverlayText(const Text& message);
+// One server-sent event "build": the build's number on the first data
+// line, the overlay on the lines after it.
+Text BuildEvent(long long build, const Text& overlay);

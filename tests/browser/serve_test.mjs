@@ -1,0 +1,509 @@
+// tests/browser/serve_test.mjs -- the serve command of the real program, on
+// the port it prints.
+//
+//   node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser]
+//
+// Lays out a new project with the program (commands 2 and 4 on standard
+// input, PAGLOOM_NO_BROWSER set) and works its server over raw HTTP: the
+// index as on disk plus the reload script, content types and bytes, every
+// path form that must not leave the project (404), other methods (405),
+// requests over 8 KB (431), two event streams at once, clients that send
+// nothing beside a request that is answered, an edit of the script and of
+// a template rebuilt once per burst and seen by the next request and by
+// the open events, a build with a problem and the clean build after it,
+// "3" while serving, a second program on the next free port, and "q",
+// after which the port is free. With --wine, PATH is pagloom-console.exe,
+// run under Wine by scripts/wine_env.sh run. Only Node's own modules are
+// used.
+//
+// With --browser it opens the served index in the chromium on PATH instead
+// (the browser test's harness: playwright-core, the framework files from
+// local copies) and checks that an open page reloads by itself within 3 s
+// after a page is added to the script and after a template change, that a
+// build with a problem shows the completion message over the page and that
+// the next clean build takes it away.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {createChecks, expect} from './support.mjs';
+
+const kReloadTag = /<script src="\/\.pagloom\/reload\.js" data-build="(\d+)"><\/script>/;
+const kServing = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
+const kWait = 3000;  // a change must be rebuilt and seen within this
+
+function parseArguments(argv) {
+    const options = {program: '', wine: '', browser: false};
+    for (let i = 0; i < argv.length; i += 1) {
+        if (argv[i] === '--program')
+            options.program = path.resolve(argv[++i]);
+        else if (argv[i] === '--wine')
+            options.wine = path.resolve(argv[++i]);
+        else if (argv[i] === '--browser')
+            options.browser = true;
+        else
+            throw new Error(`unknown argument ${argv[i]}`);
+    }
+    if (!options.program)
+        throw new Error('usage: node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser]');
+    return options;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls the condition every 20 ms until it holds or the time is up.
+async function waitUntil(condition, ms, what) {
+    const end = Date.now() + ms;
+    for (;;) {
+        const value = await condition();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`not within ${ms} ms: ${what}`);
+        await sleep(20);
+    }
+}
+
+// --- the program ------------------------------------------------------------
+
+// The program in the folder, with standard input and output as pipes. Its
+// output (CR LF under Wine) is collected as LF lines.
+function startProgram(options, folder, input) {
+    const command = options.wine ? options.wine : options.program;
+    const args = options.wine ? ['run', options.program] : [];
+    const child = spawn(command, args, {
+        cwd: folder,
+        env: {...process.env, PAGLOOM_NO_BROWSER: '1'},
+        stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    const session = {child, out: '', err: '', status: null};
+    child.stdout.on('data', (data) => { session.out += data.toString('latin1').replace(/\r\n/g, '\n'); });
+    child.stderr.on('data', (data) => { session.err += data.toString('latin1'); });
+    session.ended = new Promise((resolve) => child.on('exit', (code) => {
+        session.status = code;
+        resolve(code);
+    }));
+    session.send = (text) => child.stdin.write(text);
+    session.builds = () => (session.out.match(/^Generated \d+ webpages \+ index$/gm) || []).length;
+    child.stdin.write(input);
+    return session;
+}
+
+async function servingPort(session) {
+    const match = await waitUntil(() => kServing.exec(session.out), 30000,
+                                  `a "Serving" line; output so far:\n${session.out}${session.err}`);
+    return Number(match[1]);
+}
+
+// --- raw HTTP -----------------------------------------------------------------
+
+// Sends the bytes as they are on a connection of its own and reads the
+// answer to its end: status, headers (names lower-cased) and body.
+function rawRequest(port, bytes, ms = 5000) {
+    return new Promise((resolve, reject) => {
+        const socket = net.connect(port, '127.0.0.1');
+        const chunks = [];
+        const timer = setTimeout(() => {
+            socket.destroy();
+            reject(new Error(`no answer within ${ms} ms`));
+        }, ms);
+        socket.on('connect', () => socket.write(bytes));
+        socket.on('data', (data) => chunks.push(data));
+        socket.on('error', (error) => {
+            clearTimeout(timer);
+            reject(error);
+        });
+        socket.on('close', () => {
+            clearTimeout(timer);
+            const all = Buffer.concat(chunks);
+            const end = all.indexOf('\r\n\r\n');
+            if (end < 0) return reject(new Error(`no answer: ${JSON.stringify(all.toString('latin1'))}`));
+            const lines = all.subarray(0, end).toString('latin1').split('\r\n');
+            const headers = {};
+            for (const line of lines.slice(1)) {
+                const colon = line.indexOf(':');
+                headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+            }
+            resolve({status: Number(lines[0].split(' ')[1]), headers, body: all.subarray(end + 4)});
+        });
+    });
+}
+
+const get = (port, target, method = 'GET') =>
+    rawRequest(port, `${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
+
+// One open page's events: each "build" event as its number and overlay.
+function openEvents(port) {
+    const stream = {events: [], text: ''};
+    stream.socket = net.connect(port, '127.0.0.1', () => stream.socket.write(
+        'GET /.pagloom/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n'));
+    stream.socket.on('data', (data) => {
+        stream.text += data.toString('utf8');
+        const pattern = /event: build\n((?:data: [^\n]*\n)+)\n/g;
+        stream.events = [];
+        for (const match of stream.text.matchAll(pattern)) {
+            const lines = match[1].split('\n').slice(0, -1).map((line) => line.slice(6));
+            stream.events.push({build: Number(lines[0]), overlay: lines.slice(1).join('\n')});
+        }
+    });
+    stream.socket.on('error', () => {});
+    stream.last = () => stream.events[stream.events.length - 1];
+    return stream;
+}
+
+function portIsFree(port) {
+    return new Promise((resolve) => {
+        const server = net.createServer();
+        server.once('error', () => resolve(false));
+        server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+    });
+}
+
+function newFolder(name) {
+    return fs.mkdtempSync(path.join(os.tmpdir(), `pagloom-serve-${name}-`));
+}
+
+const kExamplePictures = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..',
+                                      'examples', 'pictures');
+
+// A new project ("2") that builds without warnings, as the main job makes
+// it: the example pictures in img, an archive for each download block and
+// a logo for the page the checks add; then "4".
+async function serveNewProject(options, folder) {
+    const session = startProgram(options, folder, '2\nsite\n');
+    await waitUntil(() => /created in\n[^\n]*\n/.test(session.out), 30000,
+                    `the new project; output so far:\n${session.out}${session.err}`);
+    for (const picture of fs.readdirSync(kExamplePictures))
+        fs.copyFileSync(path.join(kExamplePictures, picture), path.join(folder, 'img', picture));
+    fs.copyFileSync(path.join(kExamplePictures, 'MySoft1_logo.png'), path.join(folder, 'img', 'Fresh_logo.png'));
+    for (const name of ['MySoft1', 'MySoft2', 'MySoft3'])
+        fs.writeFileSync(path.join(folder, 'zip', `${name}.zip`), 'PK\x05\x06' + '\0'.repeat(18), 'latin1');
+    session.send('4\n');
+    return session;
+}
+
+// The page that the checks add to the script.
+function addPage(folder) {
+    const script = path.join(folder, 'site.build.txt');
+    const text = fs.readFileSync(script, 'latin1');
+    fs.writeFileSync(script, text.replace('# END OF SCRIPT', 'PAGENAME:Fresh\r\nNew text\r\n# END OF SCRIPT'), 'latin1');
+}
+
+// --- the checks over HTTP -----------------------------------------------------
+
+async function checkOverHttp(options, checks) {
+    const parent = newFolder('http');
+    const project = path.join(parent, 'project');
+    fs.mkdirSync(project);
+    fs.writeFileSync(path.join(parent, 'outside.txt'), 'secret outside the project');
+    const session = await serveNewProject(options, project);
+    let port = 0;
+    try {
+        await checks.step('serve prints the address it serves, from port 8470 on', async () => {
+            port = await servingPort(session);
+            expect(port >= 8470, `port ${port}`);
+            expect(session.builds() === 1, `builds before serving: ${session.builds()}`);
+        });
+        if (!port) return;
+        const file = (name) => path.join(project, name);
+
+        await checks.step('the served index is the file on disk with the reload script', async () => {
+            const disk = fs.readFileSync(file('index.html'));
+            for (const target of ['/', '/index.html']) {
+                const answer = await get(port, target);
+                expect(answer.status === 200, `${target}: ${answer.status}`);
+                expect(answer.headers['content-type'] === 'text/html', answer.headers['content-type']);
+                expect(answer.headers['cache-control'] === 'no-store', answer.headers['cache-control']);
+                const served = answer.body.toString('latin1');
+                const tag = kReloadTag.exec(served);
+                expect(tag, `${target}: no reload script`);
+                const bodyEnd = disk.toString('latin1').lastIndexOf('</body>');
+                const expected = disk.toString('latin1').slice(0, bodyEnd) + tag[0] +
+                    disk.toString('latin1').slice(bodyEnd);
+                expect(served === expected, `${target}: differs from the file on disk plus the tag`);
+            }
+            const head = await get(port, '/index.html', 'HEAD');
+            expect(head.status === 200 && head.body.length === 0, `HEAD: ${head.status}, ${head.body.length} bytes`);
+            expect(head.headers['content-type'] === 'text/html', 'HEAD content type');
+        });
+
+        await checks.step('content types by extension, bytes as on disk', async () => {
+            const rows = [
+                ['t.js', 'text/javascript'], ['t.css', 'text/css'], ['t.png', 'image/png'],
+                ['t.jpg', 'image/jpeg'], ['t.jpeg', 'image/jpeg'], ['T.GIF', 'image/gif'],
+                ['t.ico', 'image/x-icon'], ['t.svg', 'image/svg+xml'], ['t.webp', 'image/webp'],
+                ['t.zip', 'application/zip'], ['t.txt', 'text/plain'], ['t.bin', 'application/octet-stream'],
+            ];
+            const bytes = Buffer.from([0, 13, 10, 255, 60, 47, 98, 111, 100, 121, 62, 26]);
+            for (const [name] of rows) fs.writeFileSync(file(name), bytes);
+            for (const [name, type] of rows) {
+                const answer = await get(port, `/${name}`);
+                expect(answer.status === 200, `${name}: ${answer.status}`);
+                expect(answer.headers['content-type'] === type, `${name}: ${answer.headers['content-type']}`);
+                expect(answer.body.equals(bytes), `${name}: bytes differ`);
+            }
+            const picture = await get(port, '/img/site.png');
+            expect(picture.status === 200 && picture.body.equals(fs.readFileSync(file('img/site.png'))),
+                   'img/site.png');
+        });
+
+        await checks.step('paths that leave the project or name no file of it: 404', async () => {
+            const outside = path.join(parent, 'outside.txt').replace(/\\/g, '/');
+            const rows = [
+                '/../outside.txt', '/%2e%2e/outside.txt', '/%2E%2E/outside.txt',
+                '/img/%2e%2e/%2e%2e/outside.txt', '/..%2foutside.txt', '/%2e%2e%2foutside.txt',
+                '/img/..%2f..%2foutside.txt', '/..\\outside.txt', '/%5c..%5coutside.txt',
+                '/img%5c..%5c..%5coutside.txt', '/.../outside.txt', '/./index.html',
+                '/C:/Windows/win.ini', '/c%3a/windows/win.ini', `/Z:${outside}`, `/${outside}`,
+                '/NUL', '/nul.html', '/CON', '/com1.txt', '/LPT1', '/aux.png', '/CONOUT$',
+                '/img/nul', '/index.html%00', '/index.html%00.txt', '/%00',
+                '/index.html.', '/index.html%20', '/index.html::$DATA', '/img', '/img/',
+                '/missing.html',
+            ];
+            if (!options.wine) {
+                fs.symlinkSync(path.join(parent, 'outside.txt'), file('link-out.txt'));
+                fs.symlinkSync(parent, file('link-up'));
+                rows.push('/link-out.txt', '/link-up/outside.txt');
+            }
+            const wrong = [];
+            for (const target of rows) {
+                const answer = await get(port, target);
+                if (answer.status !== 404 || answer.body.includes('secret'))
+                    wrong.push(`${target}: ${answer.status}`);
+            }
+            expect(wrong.length === 0, wrong.join('\n'));
+            // A query is no part of the path.
+            const query = await get(port, '/page1.html?x=/../outside.txt');
+            expect(query.status === 200, `a query: ${query.status}`);
+        });
+
+        await checks.step('other methods: 405 with the methods allowed', async () => {
+            const wrong = [];
+            for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH', 'TRACE']) {
+                const answer = await rawRequest(port, `${method} /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n` +
+                                                'Content-Length: 5\r\nConnection: close\r\n\r\nhello');
+                if (answer.status !== 405 || answer.headers.allow !== 'GET, HEAD')
+                    wrong.push(`${method}: ${answer.status} ${answer.headers.allow}`);
+            }
+            expect(wrong.length === 0, wrong.join('\n'));
+            expect(fs.readFileSync(file('index.html'), 'latin1').includes('<html'), 'index.html changed');
+        });
+
+        await checks.step('a request line or headers over 8 KB: 431', async () => {
+            const filler = (n) => 'x'.repeat(n);
+            const line = await rawRequest(port, `GET /${filler(9000)} HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n`);
+            expect(line.status === 431, `request line of 9 KB: ${line.status}`);
+            const headers = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(3000)}\r\n` +
+                                             `X-B: ${filler(3000)}\r\nX-C: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
+            expect(headers.status === 431, `headers of 9 KB: ${headers.status}`);
+            const one = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(9000)}\r\nConnection: close\r\n\r\n`);
+            expect(one.status === 431 || one.status === 400, `one header line of 9 KB: ${one.status}`);
+            const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(3000)}\r\n` +
+                                           `X-B: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
+            expect(under.status === 200, `headers of 6 KB: ${under.status}`);
+        });
+
+        // Two open pages, a client that sends nothing and one that stops in
+        // its request line: the others are answered meanwhile.
+        const first = openEvents(port);
+        const second = openEvents(port);
+        const silent = net.connect(port, '127.0.0.1');
+        const stalled = net.connect(port, '127.0.0.1', () => stalled.write('GET /ind'));
+        for (const socket of [silent, stalled]) socket.on('error', () => {});
+        let build = 0;
+        await checks.step('two event streams at once get the build they show', async () => {
+            await waitUntil(() => first.last() && second.last(), kWait, 'the first events');
+            build = first.last().build;
+            expect(build >= 1 && second.last().build === build, `${build} and ${second.last().build}`);
+            expect(first.last().overlay === '', `overlay of a clean build: ${first.last().overlay}`);
+        });
+
+        await checks.step('a client that sends nothing does not hold up another', async () => {
+            await sleep(200);
+            const start = Date.now();
+            const answer = await get(port, '/page1.html');
+            expect(answer.status === 200, `status ${answer.status}`);
+            expect(Date.now() - start < 1500, `answered after ${Date.now() - start} ms`);
+        });
+
+        await checks.step('a page added to the script: rebuilt once, seen by a request and both streams',
+                          async () => {
+            const builds = session.builds();
+            addPage(project);
+            await waitUntil(async () => (await get(port, '/')).body.includes('Fresh'), kWait,
+                            'the new page in the index');
+            await waitUntil(() => first.last().build > build && second.last().build > build, kWait,
+                            'a new build on both streams');
+            build = first.last().build;
+            await sleep(700);
+            expect(session.builds() === builds + 1, `${session.builds() - builds} builds`);
+            expect(session.out.includes('Generated 4 webpages + index'), 'no message of 4 pages');
+            expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
+        });
+
+        await checks.step('a template saved in several steps: one rebuild, in the pages served', async () => {
+            const builds = session.builds();
+            const footer = file('templates/site.footer.html');
+            const text = fs.readFileSync(footer, 'latin1');
+            const start = Date.now();
+            fs.writeFileSync(footer + '.new', text.replace('written in his spare time', 'written at night'), 'latin1');
+            fs.renameSync(footer + '.new', footer);
+            const now = new Date();
+            fs.utimesSync(footer, now, now);
+            const span = Date.now() - start;
+            await waitUntil(async () => (await get(port, '/page2.html')).body.includes('written at night'),
+                            kWait, 'the new footer on page 2');
+            await sleep(700);
+            // Steps further apart than a burst's quiet time (a stalled
+            // machine) may be two bursts.
+            expect(session.builds() === builds + 1 || span > 100,
+                   `${session.builds() - builds} builds for steps within ${span} ms`);
+            expect(first.last().build > build, `build ${first.last().build} after ${build}`);
+            build = first.last().build;
+        });
+
+        await checks.step('a build with a problem reaches the open pages; the clean build after it clears it',
+                          async () => {
+            const header = file('templates/site.header.html');
+            fs.renameSync(header, header + '.away');
+            await waitUntil(() => first.last().build > build, kWait, 'the build without a header');
+            const overlay = first.last().overlay;
+            expect(/\nProblems:\ncannot read .*site\.header\.html/.test(overlay), `overlay: ${overlay}`);
+            expect(overlay.startsWith('site.build.txt\n\nGenerated 4 webpages + index\n'), `overlay: ${overlay}`);
+            build = first.last().build;
+            fs.renameSync(header + '.away', header);
+            await waitUntil(() => first.last().build > build, kWait, 'the clean build');
+            expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
+            build = first.last().build;
+        });
+
+        await checks.step('"3" while serving builds at once and the open pages are told', async () => {
+            const builds = session.builds();
+            session.send('3\n');
+            await waitUntil(() => session.builds() === builds + 1 && second.last().build === build + 1,
+                            kWait, 'the build and its event');
+            build = second.last().build;
+        });
+
+        await checks.step('a second program serves on another free port', async () => {
+            const other = newFolder('second');
+            const next = await serveNewProject(options, other);
+            try {
+                const otherPort = await servingPort(next);
+                expect(otherPort !== port && otherPort >= 8470, `port ${otherPort} beside ${port}`);
+                const answer = await get(otherPort, '/');
+                expect(answer.status === 200, `status ${answer.status}`);
+                next.send('q\n');
+                expect(await next.ended === 0, `exit status ${next.status}`);
+            } finally {
+                next.child.kill('SIGKILL');
+                fs.rmSync(other, {recursive: true, force: true});
+            }
+        });
+
+        await checks.step('q ends the program; its status counts the problem; the port is free', async () => {
+            for (const socket of [first.socket, second.socket, silent, stalled]) socket.destroy();
+            const start = Date.now();
+            session.send('q\n');
+            const status = await Promise.race([session.ended, sleep(10000).then(() => 'running')]);
+            expect(status === 1, `exit status ${status}; stderr: ${session.err}`);
+            expect(Date.now() - start < 5000, `ended after ${Date.now() - start} ms`);
+            // Another program may take the port once it is free: it is
+            // asked for a while.
+            expect(await waitUntil(() => portIsFree(port), 2000, `port ${port} free`), 'port taken');
+            expect(session.out.endsWith('\n') && !/unknown/.test(session.err), `stderr: ${session.err}`);
+        });
+    } finally {
+        session.child.kill('SIGKILL');
+        fs.rmSync(parent, {recursive: true, force: true});
+    }
+}
+
+// --- the checks in Chromium ---------------------------------------------------
+
+async function checkInChromium(options, checks) {
+    const {chromium} = await import('playwright-core');
+    const {findChromium, frameworkSource, standInPicture} = await import('./support.mjs');
+    const executablePath = findChromium();
+    if (!executablePath) throw new Error('no chromium on PATH');
+    const framework = frameworkSource();
+    console.log(`# ${framework.description}`);
+    const parent = newFolder('browser');
+    const session = await serveNewProject(options, parent);
+    const browser = await chromium.launch({executablePath, args: ['--no-sandbox']});
+    try {
+        const port = await servingPort(session);
+        const origin = `http://127.0.0.1:${port}`;
+        const context = await browser.newContext({viewport: {width: 360, height: 640}});
+        await context.route('**/*', async (route) => {
+            const address = route.request().url();
+            if (address.startsWith(origin + '/')) return route.continue();
+            const found = framework.file(address) || standInPicture(address);
+            if (found) return route.fulfill({status: 200, contentType: found.contentType, body: found.body});
+            return route.abort('blockedbyclient');
+        });
+        const page = await context.newPage();
+        const errors = [];
+        page.on('pageerror', (error) => errors.push(error.message));
+        await page.goto(`${origin}/`);
+        await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build);
+        const file = (name) => path.join(parent, name);
+        // A mark that a reload takes away.
+        const markPage = () => page.evaluate(() => { window.notReloaded = true; });
+        const reloaded = () => page.evaluate(() => !window.notReloaded);
+
+        await checks.step('a page added to the script: the open index reloads and lists it within 3 s', async () => {
+            await markPage();
+            addPage(parent);
+            await page.waitForFunction(() => document.body.innerText.includes('Fresh'), null, {timeout: kWait});
+            expect(await reloaded(), 'the text came without a reload');
+        });
+
+        await checks.step('a template change: the open page reloads and shows it within 3 s', async () => {
+            await markPage();
+            const footer = file('templates/site.footer.html');
+            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written in his spare time', 'written at night'), 'latin1');
+            await page.waitForFunction(() => document.body.innerText.includes('written at night'), null, {timeout: kWait});
+            expect(await reloaded(), 'the text came without a reload');
+        });
+
+        await checks.step('a build with a problem shows its message over the page; the clean build removes it', async () => {
+            const header = file('templates/site.header.html');
+            fs.renameSync(header, header + '.away');
+            const overlay = page.locator('#pagloom-problems');
+            await overlay.waitFor({state: 'visible', timeout: kWait});
+            const text = await overlay.innerText();
+            expect(text.includes('Problems:') && text.includes('site.header.html'), `overlay: ${text}`);
+            const box = await overlay.boundingBox();
+            expect(box && box.width >= 300 && box.y <= 1, `overlay box ${JSON.stringify(box)}`);
+            fs.renameSync(header + '.away', header);
+            await overlay.waitFor({state: 'detached', timeout: kWait});
+            await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
+            expect(!(await page.locator('#pagloom-problems').count()), 'the overlay is still there');
+        });
+
+        await checks.step('no script errors in the page', async () => {
+            expect(errors.length === 0, errors.join('\n'));
+        });
+        session.send('q\n');
+        await Promise.race([session.ended, sleep(10000)]);
+    } finally {
+        await browser.close();
+        session.child.kill('SIGKILL');
+        fs.rmSync(parent, {recursive: true, force: true});
+    }
+}
+
+const options = parseArguments(process.argv.slice(2));
+const checks = createChecks();
+try {
+    if (options.browser)
+        await checkInChromium(options, checks);
+    else
+        await checkOverHttp(options, checks);
+} catch (error) {
+    await checks.step('the test itself', () => { throw error; });
+}
+console.log(`${checks.passed()} passed, ${checks.failed()} failed`);
+process.exit(checks.failed() === 0 && checks.passed() > 0 ? 0 : 1);
