@@ -2,7 +2,7 @@
 # Makes pagloom's packages in build/packages/:
 #   pagloom_VERSION_amd64.deb    the console program, its manual page, the
 #                                README and the licence (a native build)
-#   pagloom-VERSION-win64.zip    pagloom.exe, README.txt and LICENSE.txt
+#   pagloom-VERSION-win64.zip    pagloom.exe, pagloom-console.exe, README.txt and LICENSE.txt
 #                                (the mingw-w64 cross build)
 #
 # Both are built as a packager would build them, without a preset: Release,
@@ -97,6 +97,7 @@ toolchain="cmake/mingw-w64-x86_64.cmake"
 build "$root" "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/$toolchain"
 build "$copy" "$work/windows-copy" -DCMAKE_TOOLCHAIN_FILE="$copy/$toolchain"
 same_bytes "$work/windows/pagloom.exe" "$work/windows-copy/pagloom.exe"
+same_bytes "$work/windows/pagloom-console.exe" "$work/windows-copy/pagloom-console.exe"
 cpack --config "$work/windows/CPackConfig.cmake" -B "$work/cpack-windows" >/dev/null
 zip="$(find "$work/cpack-windows" -maxdepth 1 -name 'pagloom-*-win64.zip')"
 cp "$zip" "$out/"
