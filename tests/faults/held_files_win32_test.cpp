@@ -88,8 +88,9 @@ TEST(HeldByAnotherProcess, HeldFileIsTheOneProblem) {
         const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
         Release(other);
         EXPECT_FALSE(complete);
-        EXPECT_EQ(WithoutWarnings(message), folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
-                               "\r\rProblems:\r" + row.problem + folder.Text() + row.held);
+        EXPECT_EQ(WithoutWarnings(message),
+                  folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
+                      "\r\rProblems:\r" + row.problem + folder.Text() + row.held);
         EXPECT_EQ(ReadBytes(held), row.bytes);
         const std::map<std::string, std::string> pages = {
             {"page1.html", (row.headerHeld ? "" : "<b id=xa>\r\nlast") +
