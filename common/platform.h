@@ -144,8 +144,18 @@ bool InputIsTerminal();
 void UseConsoleDialogs();
 
 // Hands a document (or an address) to the program the system opens it
-// with; returns at once.
-void OpenWithSystemViewer(const Text& path);
+// with; returns at once, or within a second or two on POSIX, where the
+// opener is given that long to fail. False when the system said it could
+// not open it (no opener, no program for the type, no desktop).
+bool OpenWithSystemViewer(const Text& path);
+
+// The folders into which the program writes documents for the user (the
+// help document), each with its trailing separator, in the order to try.
+// Windows: the program's own folder, then %LOCALAPPDATA%\pagloom\ (a
+// program under Program Files cannot write beside itself). Elsewhere the
+// user's cache, $XDG_CACHE_HOME/pagloom/ or else $HOME/.cache/pagloom/: an
+// installed program's folder is the system's. They need not exist yet.
+std::vector<Text> UserDocumentFolders();
 
 // The bytes of an embedded raw-data resource, looked up by its name.
 bool LoadEmbeddedResource(const Text& name, Text& bytes);
@@ -154,4 +164,7 @@ bool LoadEmbeddedResource(const Text& name, Text& bytes);
 // A UTF-16 text from the system (the command line) as a program text,
 // converted as names are (with the system code page outside a build).
 Text TextFromWide(const std::wstring& wide);
+// A line read from a pipe or a file as the program's text: UTF-8 with a
+// byte above 127 converted to the system code page, any other as it is.
+Text TextFromPipedLine(const Text& bytes);
 #endif

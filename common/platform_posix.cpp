@@ -18,9 +18,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -451,8 +453,69 @@ bool InputIsTerminal() {
     return isatty(STDIN_FILENO) != 0;
 }
 
-// Starts the desktop's viewer detached, so that the command returns at once.
-void OpenWithSystemViewer(const Text& path) {
+// $XDG_CACHE_HOME/pagloom/ when it is an absolute path, else
+// $HOME/.cache/pagloom/, with the home folder of the user's account when
+// HOME is not set: the folder of an installed program is the system's.
+std::vector<Text> UserDocumentFolders() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        Text folder = cache;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return {folder + (folder == "/" ? "" : "/") + "pagloom/"};
+    }
+    Text home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] != 0) {
+        home = variable;
+    } else if (const passwd* account = getpwuid(getuid()); account != nullptr) {
+        home = account->pw_dir;
+    }
+    if (home.empty()) return {};
+    if (home.back() != '/') home += '/';
+    return {home + ".cache/pagloom/"};
+}
+
+namespace {
+
+// How long the opener may take to say that it failed (xdg-open without a
+// desktop ends at once with status 3); one still running after that is
+// taken to be showing the document.
+constexpr int kViewerVerdictMs = 1500;
+
+// In the detached child: runs the viewer in a child of its own and gives
+// the status that tells the program whether it failed.
+[[noreturn]] void PosixRunViewer(const char* viewer, const Text& osPath) {
+    setsid();
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+    }
+    const pid_t opener = fork();
+    if (opener == 0) {
+        execlp(viewer, viewer, osPath.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (opener < 0) _exit(1);
+    for (int waited = 0; waited < kViewerVerdictMs; waited += 10) {
+        int status = 0;
+        const pid_t ended = waitpid(opener, &status, WNOHANG);
+        if (ended == opener) _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+        if (ended < 0 && errno != EINTR) _exit(1);
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    _exit(0);  // still running: left to the system's init
+}
+
+}  // namespace
+
+// Starts the desktop's opener (xdg-open, or open on macOS) in a detached
+// child, which waits a moment for its verdict, so that the command returns
+// soon and the viewer outlives the program. False when the opener is
+// missing or ended with a failure.
+bool OpenWithSystemViewer(const Text& path) {
 #if defined(__APPLE__)
     const char* viewer = "open";
 #else
@@ -460,24 +523,13 @@ void OpenWithSystemViewer(const Text& path) {
 #endif
     const Text osPath = PosixOsPath(path);
     const pid_t child = fork();
-    if (child == 0) {
-        if (fork() == 0) {
-            setsid();
-            const int devNull = open("/dev/null", O_RDWR);
-            if (devNull >= 0) {
-                dup2(devNull, STDIN_FILENO);
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            execlp(viewer, viewer, osPath.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(0);
+    if (child == 0) PosixRunViewer(viewer, osPath);
+    if (child < 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
     }
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 #endif  // !_WIN32

@@ -505,7 +505,17 @@ bool ReadInputLine(Text& line) {
         PendingInput.append(buffer, got);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = TextFromPipedLine(line);
     return true;
+}
+
+// The rule of the scripts: a line that is UTF-8 with a byte above 127 is
+// read as UTF-8; any other is taken as bytes of the system code page, the
+// program's texts outside a build.
+Text TextFromPipedLine(const Text& bytes) {
+    if (!IsUtf8WithHighBytes(bytes)) return bytes;
+    const std::wstring wide = WinWideIn(CP_UTF8, bytes);
+    return WinTextIn(CP_ACP, wide.data(), wide.size());
 }
 
 // To a console as UTF-16 converted as names are; to a pipe or a file as
@@ -534,9 +544,27 @@ bool InputIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-// Hands the document to the shell's "open" verb; does not wait.
-void OpenWithSystemViewer(const Text& path) {
-    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+// Hands the document to the shell's "open" verb; does not wait. The path
+// is converted as names are. ShellExecuteW gives a value above 32 when it
+// succeeded.
+bool OpenWithSystemViewer(const Text& path) {
+    const std::wstring wide = WinWideFromText(path);
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+// The program's folder, then %LOCALAPPDATA%\pagloom\ when the variable is set.
+std::vector<Text> UserDocumentFolders() {
+    std::vector<Text> folders{ExeFolder()};
+    wchar_t buffer[kModulePathCharacters + 1] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, kModulePathCharacters);
+    if (length > 0 && length < kModulePathCharacters) {
+        Text folder = WinTextFromWide(buffer, length);
+        if (!folder.empty() && folder.back() != '\\') folder += '\\';
+        if (!folder.empty()) folders.push_back(folder + "pagloom\\");
+    }
+    return folders;
 }
 
 // FindResourceA on the executable's own module with the name copied into a

@@ -44,7 +44,7 @@ void RunCommand(WindowHandle owner, ConsoleCommand command) {
     std::lock_guard<std::mutex> hold(CommandLock);
     switch (command) {
         case ConsoleCommand::Help:
-            if (!OpenHelpDocument(owner)) CommandReportedProblems = true;
+            if (!OpenHelpDocument(owner, true)) CommandReportedProblems = true;
             break;
         case ConsoleCommand::NewProject:
             RunNewProjectCommand(owner);

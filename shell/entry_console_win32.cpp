@@ -16,7 +16,8 @@
 int wmain() {
     UseConsoleDialogs();
     const Text tail = Trim(TextFromWide(CommandTailOf(GetCommandLineW())));
-    const CommandLineStyle style{"pagloom-console.exe", true};
+    const CommandLineStyle style{"pagloom-console.exe", true,
+                                 "README.txt, beside the program, tells the rest."};
     Text information;
     if (ConsoleInformation(tail, style, information)) {
         ShowMessage(nullptr, information, MessageOk);  // on standard output

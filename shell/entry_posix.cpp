@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         tail += argv[i];
     }
     tail = Trim(tail);
-    const CommandLineStyle style{"pagloom", true};
+    const CommandLineStyle style{"pagloom", true, "The manual page: man pagloom."};
     Text information;
     if (ConsoleInformation(tail, style, information)) {
         ShowMessage(nullptr, information, MessageOk);  // on standard output

@@ -146,7 +146,7 @@ void StartUp(HWND window) {
 void RunCommand(HWND window, int id) {
     switch (id) {
         case HelpButtonId:
-            OpenHelpDocument(window);
+            OpenHelpDocument(window, false);
             break;
         case NewProjectButtonId:
             NewProject(window);

@@ -14,21 +14,53 @@ Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style) {
            "\"\r\rGood usage: \"" + name + " MyScript.TXT\"";
 }
 
+Text HelpText(const CommandLineStyle& style) {
+    const Text name = style.ProgramName;
+    Text folders;
+    for (const Text& folder : UserDocumentFolders())
+        folders += (folders.empty() ? "\n  " : "\n  or else ") + PlatformPathText(folder);
+    return name +
+           " " PAGLOOM_VERSION
+           " builds a static, mobile-friendly website (jQuery Mobile 1.2 markup)\n"
+           "from one plain-text site script and three HTML templates: a page per page\n"
+           "block, screenshot galleries, inline pictures, download blocks, redirect\n"
+           "pages and an index page.\n"
+           "\n"
+           "Usage: " +
+           name + " [SCRIPT]\n       " + name + " --version\n       " + name +
+           " --help | -h\n"
+           "\n"
+           "The arguments, joined by spaces, name the site script, which is built at\n"
+           "once. Then standard input takes one command per line:\n"
+           "  1, help    write the help document and open it\n"
+           "  2, new     create a new project; the next line is the path of its script\n"
+           "  3, build   build the script (the next line names one when none was given)\n"
+           "  4, serve   build, serve the project on http://127.0.0.1:8470/ (or the next\n"
+           "             free port) and rebuild it on every change, until q\n"
+           "  q, quit    stop; so does the end of input\n"
+           "\n"
+           "Environment:\n"
+           "  PAGLOOM_NO_BROWSER   when set, serve opens no browser\n"
+           "  PAGLOOM_WATCH_POLL   when set, serve polls the project for changes instead\n"
+           "                       of asking the system (for a network share)\n"
+           "\n"
+           "Exit status: 0 when every command went through (warnings alone included),\n"
+           "1 when a command listed problems, 2 when the script named does not exist.\n"
+           "\n"
+           "The help document \"pagloom help.rtf\" tells every tag of a script and every\n"
+           "keyword of the templates; the help command writes it into" +
+           folders + (style.FullDescription ? "\n" + Text(style.FullDescription) : Text());
+}
+
 // The whole trimmed tail "--version" gives the program's name and version;
-// "--help" or "-h" gives the usage message without the line that names a
-// missing script. Each only when no file of that name exists: a script may
-// be called anything, and then it is built. False for any other tail.
+// "--help" or "-h" gives the help text. Each only when no file of that name
+// exists: a script may be called anything, and then it is built. False for
+// any other tail.
 bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, Text& text) {
     const bool version = commandTail == "--version";
     const bool help = commandTail == "--help" || commandTail == "-h";
     if ((!version && !help) || PathExists(commandTail)) return false;
-    if (version) {
-        text = Text("pagloom ") + PAGLOOM_VERSION;
-    } else {
-        CommandLineStyle usage = style;
-        usage.NamesMissingScript = false;
-        text = UsageMessage(commandTail, usage);
-    }
+    text = version ? Text("pagloom ") + PAGLOOM_VERSION : HelpText(style);
     return true;
 }
 

@@ -14,6 +14,8 @@ enum class RunOutcome { Completed = 0, Problems = 1, UsageShown = 2 };
 struct CommandLineStyle {
     const char* ProgramName;
     bool NamesMissingScript;
+    // Where --help sends the reader for the whole description.
+    const char* FullDescription = nullptr;
 };
 
 // Takes the command-line tail: an empty one opens the window; otherwise the
@@ -24,6 +26,9 @@ RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style);
 // skipped.
 std::wstring CommandTailOf(const std::wstring& commandLine);
 Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style);
+// The console's --help text: what the program does, how it is called, its
+// commands, environment and exit statuses, and where to read more.
+Text HelpText(const CommandLineStyle& style);
 // The console's --version, --help and -h: what to print instead of a run.
 bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, Text& text);
 
@@ -31,8 +36,14 @@ bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, 
 int ShowMainWindow(WindowHandle owner);
 
 // The help and build commands (the new-project command is
-// scaffold/new_project.h). Each gives false when it reported problems.
-bool OpenHelpDocument(WindowHandle owner);
+// scaffold/new_project.h). Each gives false when it reported problems. The
+// help command names the document it wrote when asked to (the consoles) or
+// when the system did not open it.
+bool OpenHelpDocument(WindowHandle owner, bool namesDocument);
+// Writes the help document into the first of the folders where it can be
+// written, making the folder when it is missing; the path is the one
+// written, or the last one tried.
+bool WriteHelpDocument(const std::vector<Text>& folders, Text& helpPath);
 bool RunBuildCommand(WindowHandle owner);
 
 // Set when a command of this run reported problems.

@@ -27,13 +27,15 @@ std::string Quoted(const std::string& text) {
 }
 
 // Runs the program in the folder with the argument (none when empty) and the
-// input lines.
+// input lines; the environment is changed by env(1)'s arguments when given.
 Session RunConsole(const fs::path& folder, const std::string& argument, const std::string& input,
-                   const std::string& program = PAGLOOM_EXE) {
+                   const std::string& program = PAGLOOM_EXE, const std::string& env = "") {
     TempFolder io;
     WriteBytesTo(io.Path / "in", input);
     std::string command = "cd ";
-    command += Quoted(folder.string()) + " && " + Quoted(program);
+    command += Quoted(folder.string()) + " && ";
+    if (!env.empty()) command += "env " + env + ' ';
+    command += Quoted(program);
     if (!argument.empty()) command += ' ' + Quoted(argument);
     command += " <" + Quoted((io.Path / "in").string()) + " >" +
                Quoted((io.Path / "out").string()) + " 2>" + Quoted((io.Path / "err").string());
@@ -128,16 +130,91 @@ TEST(Console, ServeNamesItsAddressUntilQuit) {
     }
 }
 
-// A help document that cannot be written beside the program is a problem:
-// named in a message, and the status is 1.
+// A stand-in for xdg-open that ends with the status given, in a folder to
+// put first on PATH.
+void WriteViewer(const fs::path& folder, int status) {
+    WriteBytesTo(folder / "xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+}
+
+// The help command writes the document into the user's cache, never beside
+// the program (an installed program's folder is the system's), names it,
+// and says so when the system's opener fails. A relative XDG_CACHE_HOME is
+// no cache folder.
+TEST(Console, HelpGoesIntoTheUsersCache) {
+    const struct {
+        const char* Cache;  // XDG_CACHE_HOME below the test folder, "rel" as it is, or none
+        const char* Folder;
+        int ViewerStatus;
+        const char* Said;
+    } rows[] = {
+        {nullptr, "home/.cache/pagloom/", 0, ""},
+        {"xdg", "xdg/pagloom/", 0, ""},
+        {"rel", "home/.cache/pagloom/", 0, ""},
+        {nullptr, "home/.cache/pagloom/", 3,
+         "\nThe system could not open it: open it with a word processor."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Folder + std::string(" ") + std::to_string(row.ViewerStatus));
+        TempFolder folder;
+        const std::string root = folder.Text();
+        fs::create_directories(folder.Path / "bin");
+        const fs::path program = folder.Path / "bin" / "pagloom";
+        fs::copy_file(PAGLOOM_EXE, program);
+        WriteViewer(folder.Path / "bin", row.ViewerStatus);
+        std::string env = "-u XDG_CACHE_HOME PATH=" + Quoted(root + "bin:/usr/bin:/bin") +
+                          " HOME=" + Quoted(root + "home");
+        if (row.Cache) {
+            const std::string cache = row.Cache;
+            env += " XDG_CACHE_HOME=" + Quoted(cache == "rel" ? cache : root + cache);
+        }
+        const Session session = RunConsole(folder.Path, "", "1\n", program.string(), env);
+        EXPECT_EQ(session.Status, 0) << session.Err;
+        const std::string document = root + row.Folder + "pagloom help.rtf";
+        EXPECT_EQ(session.Out, "The help document is " + document + row.Said + "\n");
+        EXPECT_EQ(ReadBytes(document).size(), 16581u);
+        EXPECT_FALSE(fs::exists(folder.Path / "bin" / "pagloom help.rtf"));
+    }
+}
+
+// A help document that cannot be written is a problem: named in a message,
+// and the status is 1.
 TEST(Console, HelpThatCannotBeWrittenIsAProblem) {
     TempFolder folder;
-    const fs::path program = folder.Path / "pagloom";
-    fs::copy_file(PAGLOOM_EXE, program);
-    fs::create_directory(folder.Path / "pagloom help.rtf");  // in the way
-    const Session session = RunConsole(folder.Path, "", "1\n", program.string());
+    fs::create_directories(folder.Path / "pagloom" / "pagloom help.rtf");  // in the way
+    const Session session =
+        RunConsole(folder.Path, "", "1\n", PAGLOOM_EXE, "XDG_CACHE_HOME=" + Quoted(folder.Text()));
     EXPECT_EQ(session.Status, 1);
-    EXPECT_EQ(session.Out, "cannot write " + folder.Text() + "pagloom help.rtf\n");
+    EXPECT_EQ(session.Out, "cannot write " + folder.Text() + "pagloom/pagloom help.rtf\n");
+}
+
+// What pagloom --help prints.
+std::string HelpOf() {
+    TempFolder folder;
+    return RunConsole(folder.Path, "--help", "").Out;
+}
+
+// The help text names what the program does, its synopsis, every command,
+// the environment variables, the exit statuses, and where the help document
+// (the user's cache) and the manual page are.
+TEST(Console, HelpTextNamesCommandsAndVariables) {
+    TempFolder folder;
+    const Session session = RunConsole(folder.Path, "--help", "", PAGLOOM_EXE,
+                                       "-u XDG_CACHE_HOME HOME=" + Quoted(folder.Path.string()));
+    EXPECT_EQ(session.Status, 0);
+    EXPECT_EQ(session.Err, "");
+    const std::string& help = session.Out;
+    EXPECT_EQ(help.rfind("pagloom " PAGLOOM_VERSION " builds a static", 0), 0u) << help;
+    for (const char* needle :
+         {"Usage: pagloom [SCRIPT]\n", "pagloom --version\n", "pagloom --help | -h\n",
+          "\n  1, help ", "\n  2, new ", "\n  3, build ", "\n  4, serve ", "\n  q, quit ",
+          "\n  PAGLOOM_NO_BROWSER ", "\n  PAGLOOM_WATCH_POLL ", "Exit status: 0 ",
+          "1 when a command listed problems", "2 when the script named does not exist",
+          "\"pagloom help.rtf\"", "The manual page: man pagloom.\n"}) {
+        EXPECT_NE(help.find(needle), std::string::npos) << needle << "\n" << help;
+    }
+    EXPECT_NE(help.find("\n  " + folder.Text() + ".cache/pagloom/\n"), std::string::npos) << help;
+    EXPECT_EQ(help.find("Incorrect usage"), std::string::npos);
 }
 
 // "--version", "--help" and "-h" as the whole argument text print on
@@ -157,8 +234,8 @@ TEST(Console, VersionAndHelpUnlessAFileHasThatName) {
     } rows[] = {
         {"--version", nullptr, "pagloom " PAGLOOM_VERSION "\n", "", 0},
         {" --version ", nullptr, "pagloom " PAGLOOM_VERSION "\n", "", 0},
-        {"--help", nullptr, usage("--help"), "", 0},
-        {"-h", nullptr, usage("-h"), "", 0},
+        {"--help", nullptr, HelpOf(), "", 0},
+        {"-h", nullptr, HelpOf(), "", 0},
         {"--Version", nullptr, "",
          "pagloom: --Version: No such file or directory\n" + usage("--Version"), 2},
         {"--help me", nullptr, "",

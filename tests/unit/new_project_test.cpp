@@ -10,6 +10,7 @@
 #include "builder/builder.h"
 #include "common/resources.h"
 #include "scaffold/new_project.h"
+#include "shell/shell.h"
 #include "support/temp_project.h"
 
 using namespace std::string_literals;
@@ -155,6 +156,26 @@ TEST(ExtractResource, ExactBytesUnknownAndLongNames) {
     EXPECT_FALSE(fs::exists(folder.Path / "long.txt"));
     // A target that cannot be written.
     EXPECT_FALSE(ExtractResource("WSCRIPT", folder.Text() + "missing/script.txt"));
+}
+
+// The help document goes into the first folder where it can be written:
+// past one where a folder of its name is in the way, into one made with its
+// missing parents. When none will take it, the last path tried is named.
+TEST(HelpDocument, FirstFolderThatTakesIt) {
+    TempFolder folder;
+    const Text root = folder.Text();
+    const Text sep = NativeSeparator();
+    fs::create_directories(folder.Path / "held" / "pagloom help.rtf");
+    Text path;
+    EXPECT_TRUE(
+        WriteHelpDocument({root + "held" + sep, root + "new" + sep + "pagloom" + sep}, path));
+    EXPECT_EQ(path, root + "new" + sep + "pagloom" + sep + "pagloom help.rtf");
+    EXPECT_TRUE(ReadBytes(folder.Path / "new" / "pagloom" / "pagloom help.rtf") ==
+                ReadBytes(kResources / "help.rtf"));
+
+    EXPECT_FALSE(WriteHelpDocument({root + "held" + sep}, path));
+    EXPECT_EQ(path, root + "held" + sep + "pagloom help.rtf");
+    EXPECT_FALSE(WriteHelpDocument({}, path));
 }
 
 #ifndef _WIN32

@@ -371,6 +371,33 @@ TEST(Win32Folders, ExeFolderHoldsTheProgram) {
     EXPECT_TRUE(current.back() != '\\' || current.size() == 3);  // "C:\" keeps it
 }
 
+// The help document's folders: the program's own, then
+// %LOCALAPPDATA%\pagloom\ when that is set.
+TEST(Win32Folders, UserDocumentFolders) {
+    wchar_t saved[MAX_PATH + 1] = {};
+    const DWORD had = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", L"C:\\users\\me\\AppData\\Local");
+    EXPECT_EQ(UserDocumentFolders(),
+              (std::vector<Text>{ExeFolder(), "C:\\users\\me\\AppData\\Local\\pagloom\\"}));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    EXPECT_EQ(UserDocumentFolders(), std::vector<Text>{ExeFolder()});
+    if (had > 0) SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
+}
+
+// A piped line that is UTF-8 with a byte above 127 is read as UTF-8, as a
+// script is; other bytes are the system code page's.
+TEST(Win32Console, PipedLineOfUtf8) {
+    EXPECT_EQ(TextFromPipedLine("\xc3\x9c"
+                                "bung/Caf\xc3\xa9"),
+              TextFromWide(L"\u00dcbung/Caf\u00e9"));
+    EXPECT_EQ(TextFromPipedLine("\xdc"
+                                "bung/Caf\xe9"),
+              "\xdc"
+              "bung/Caf\xe9");
+    EXPECT_EQ(TextFromPipedLine("plain/ascii"), "plain/ascii");
+    EXPECT_EQ(TextFromPipedLine(""), "");
+}
+
 }  // namespace
 
 #endif  // _WIN32
