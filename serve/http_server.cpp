@@ -45,6 +45,7 @@ std::unique_ptr<httplib::Server> Server;
 std::thread Listener;
 Text ServedFolder;
 Text ServedRealFolder;
+int ServedPort = 0;
 
 // The last build announced, for the events; under StatusLock.
 std::mutex StatusLock;
@@ -139,14 +140,31 @@ Answer AnswerFile(const httplib::Request& request, httplib::Response& response) 
     return AnswerBytes(response, WithReloadScript(bytes, build), ContentTypeOf(file));
 }
 
+// 400 for no Host (but from HTTP/1.0) or more than one, 421 for another
+// site's; 0 for the preview's own.
+int HostRefusal(const httplib::Request& request) {
+    const size_t hosts = request.get_header_value_count("Host");
+    if (hosts == 0) return request.version == "HTTP/1.0" ? 0 : 400;
+    if (hosts > 1) return 400;
+    return IsPreviewHost(request.get_header_value("Host"), ServedPort) ? 0 : 421;
+}
+
 Answer AnswerRequest(const httplib::Request& request, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
+    if (const int refusal = HostRefusal(request)) {
+        return AnswerText(response, refusal,
+                          refusal == 421 ? "not this server's name\n" : "bad host\n");
+    }
     if (request.method != "GET" && request.method != "HEAD") {
         response.set_header("Allow", "GET, HEAD");
         return AnswerText(response, 405, "method not allowed\n");
     }
     if (TooLarge(request)) return AnswerText(response, 431, "request header fields too large\n");
     if (request.path == kEventsPath) {
+        if (!IsOwnPageRequest(request.get_header_value("Sec-Fetch-Site"),
+                              request.get_header_value("Origin"), ServedPort)) {
+            return AnswerText(response, 403, "not for other sites\n");
+        }
         AnswerEvents(response);
         return Answer::Handled;
     }
@@ -200,6 +218,7 @@ bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, 
         Server.reset();
         return false;
     }
+    ServedPort = port;
     Listener = std::thread([] { Server->listen_after_bind(); });
     // stop() does nothing before the listener runs.
     const auto giveUp = std::chrono::steady_clock::now() + kStartWait;

@@ -146,6 +146,33 @@ bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requ
     return true;
 }
 
+bool IsPreviewHost(TextView host, int port) {
+    const Text portText = NumberText(port);
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
+        const TextView own = name;
+        if (host.size() < own.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < own.size() && same; ++i)
+            same = AsciiLower(host[i]) == own[i];
+        if (!same) continue;
+        const TextView rest = host.substr(own.size());
+        if (rest.empty() || rest == ":" + portText) return true;
+    }
+    return false;
+}
+
+bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port) {
+    if (!fetchSite.empty() && fetchSite != "same-origin" && fetchSite != "none") return false;
+    if (origin.empty()) return true;
+    constexpr TextView kScheme = "http://";
+    const Text portEnd = ":" + NumberText(port);
+    if (origin.substr(0, kScheme.size()) != kScheme) return false;
+    const TextView authority = origin.substr(kScheme.size());
+    return authority.size() > portEnd.size() &&
+           authority.substr(authority.size() - portEnd.size()) == portEnd &&
+           IsPreviewHost(authority, port);
+}
+
 Text ContentTypeOf(const Text& path) {
     const Text extension = ExtensionOf(path);
     for (const ContentType& type : kContentTypes) {

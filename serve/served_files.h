@@ -25,6 +25,16 @@ bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath)
 bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
                     Text& bytes);
 
+// Whether a request's Host names this server: 127.0.0.1, localhost (in
+// any letter case) or [::1], with the server's port or none. Any other
+// name, however it resolves, is another site's (a rebound DNS name).
+bool IsPreviewHost(TextView host, int port);
+// Whether a request for the events comes from the preview's own pages:
+// not when the browser says it comes from another site (Sec-Fetch-Site
+// other than same-origin or none), nor when its Origin is another than
+// the preview's own. Empty texts for headers not sent.
+bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port);
+
 // The content type by the file name's extension, in any letter case.
 Text ContentTypeOf(const Text& path);
 bool IsPagePath(const Text& path);

@@ -134,10 +134,11 @@ const get = (port, target, method = 'GET') =>
     rawRequest(port, `${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
 
 // One open page's events: each "build" event as its number and overlay.
-function openEvents(port) {
+function openEvents(port, headers = []) {
     const stream = {events: [], text: ''};
     stream.socket = net.connect(port, '127.0.0.1', () => stream.socket.write(
-        'GET /.pagloom/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n'));
+        'GET /.pagloom/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n' +
+        headers.map((line) => line + '\r\n').join('') + '\r\n'));
     stream.socket.on('data', (data) => {
         stream.text += data.toString('utf8');
         const pattern = /event: build\n((?:data: [^\n]*\n)+)\n/g;
@@ -278,6 +279,50 @@ async function checkOverHttp(options, checks) {
             expect(query.status === 200, `a query: ${query.status}`);
         });
 
+        await checks.step('only the preview\'s own names in Host; the events only for its own pages', async () => {
+            fs.writeFileSync(file('.env'), 'secret of the project');
+            const own = `127.0.0.1:${port}`;
+            const rows = [
+                // [request line's version, Host lines, target, extra headers, status]
+                ['1.1', ['evil.example'], '/.env', [], 421],
+                ['1.1', [`evil.example:${port}`], '/', [], 421],
+                ['1.1', ['127.0.0.1.evil.example'], '/.env', [], 421],
+                ['1.1', ['localhost.'], '/.env', [], 421],
+                ['1.1', [`127.0.0.1:${port + 1}`], '/.env', [], 421],
+                ['1.1', ['127.0.0.1:'], '/.env', [], 421],
+                ['1.1', [], '/.env', [], 400],
+                ['1.1', [own, 'evil.example'], '/.env', [], 400],
+                ['1.0', ['evil.example'], '/.env', [], 421],
+                ['1.1', [own], '/.env', [], 200],
+                ['1.1', ['127.0.0.1'], '/.env', [], 200],
+                ['1.1', [`LocalHost:${port}`], '/.env', [], 200],
+                ['1.1', [`[::1]:${port}`], '/.env', [], 200],
+                ['1.0', [], '/.env', [], 200],
+                ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: cross-site'], 403],
+                ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: same-site'], 403],
+                ['1.1', [own], '/.pagloom/events', ['Origin: http://evil.example'], 403],
+                ['1.1', [own], '/.pagloom/events', [`Origin: http://localhost:${port + 1}`], 403],
+                ['1.1', [own], '/.pagloom/events', ['Origin: null'], 403],
+            ];
+            const wrong = [];
+            for (const [version, hosts, target, extra, status] of rows) {
+                const lines = [`GET ${target} HTTP/${version}`, ...hosts.map((h) => `Host: ${h}`), ...extra,
+                               'Connection: close'];
+                const answer = await rawRequest(port, lines.join('\r\n') + '\r\n\r\n');
+                const leaked = status !== 200 && answer.body.includes('secret');
+                if (answer.status !== status || leaked)
+                    wrong.push(`${JSON.stringify([version, hosts, target, extra])}: ${answer.status}${leaked ? ' with the file' : ''}`);
+            }
+            expect(wrong.length === 0, wrong.join('\n'));
+            // The preview's own page, as the browser sends it, gets its events.
+            const stream = openEvents(port, [`Origin: http://${own}`, 'Sec-Fetch-Site: same-origin']);
+            try {
+                await waitUntil(() => stream.last(), kWait, 'the events for an own page');
+            } finally {
+                stream.socket.destroy();
+            }
+        });
+
         await checks.step('other methods: 405 with the methods allowed', async () => {
             const wrong = [];
             for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH', 'TRACE']) {
@@ -292,14 +337,14 @@ async function checkOverHttp(options, checks) {
 
         await checks.step('a request line or headers over 8 KB: 431', async () => {
             const filler = (n) => 'x'.repeat(n);
-            const line = await rawRequest(port, `GET /${filler(9000)} HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n`);
+            const line = await rawRequest(port, `GET /${filler(9000)} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
             expect(line.status === 431, `request line of 9 KB: ${line.status}`);
-            const headers = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(3000)}\r\n` +
+            const headers = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
                                              `X-B: ${filler(3000)}\r\nX-C: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
             expect(headers.status === 431, `headers of 9 KB: ${headers.status}`);
-            const one = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(9000)}\r\nConnection: close\r\n\r\n`);
+            const one = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(9000)}\r\nConnection: close\r\n\r\n`);
             expect(one.status === 431 || one.status === 400, `one header line of 9 KB: ${one.status}`);
-            const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: a\r\nX-A: ${filler(3000)}\r\n` +
+            const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
                                            `X-B: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
             expect(under.status === 200, `headers of 6 KB: ${under.status}`);
         });

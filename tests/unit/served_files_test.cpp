@@ -118,6 +118,54 @@ TEST(ReadServedFile, ServesFilesInsideOnly) {
 #endif
 }
 
+// A rebound DNS name reaches 127.0.0.1 with its own name in Host.
+TEST(IsPreviewHost, OwnNamesWithOwnPortOrNone) {
+    const struct {
+        const char* host;
+        bool own;
+    } rows[] = {
+        {"127.0.0.1", true},          {"127.0.0.1:8470", true},   {"localhost", true},
+        {"LOCALHOST:8470", true},     {"[::1]", true},            {"[::1]:8470", true},
+        {"", false},                  {"127.0.0.1:8471", false},  {"127.0.0.1:", false},
+        {"127.0.0.1:08470", false},   {"localhost.", false},      {"evil.example", false},
+        {"evil.example:8470", false}, {"127.0.0.1.evil.example", false},
+        {"localhost:8470@x", false},  {"[::1]8470", false},       {"127.0.0.2", false},
+        {"0.0.0.0", false},           {"::1", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        EXPECT_EQ(IsPreviewHost(row.host, 8470), row.own);
+    }
+}
+
+TEST(IsOwnPageRequest, RefusesOtherSites) {
+    const struct {
+        const char* fetchSite;
+        const char* origin;
+        bool own;
+    } rows[] = {
+        {"", "", true},
+        {"same-origin", "", true},
+        {"none", "", true},
+        {"same-origin", "http://127.0.0.1:8470", true},
+        {"", "http://localhost:8470", true},
+        {"", "http://[::1]:8470", true},
+        {"cross-site", "", false},
+        {"same-site", "", false},
+        {"cross-site", "http://127.0.0.1:8470", false},
+        {"", "http://evil.example", false},
+        {"", "http://127.0.0.1:8471", false},
+        {"", "http://127.0.0.1", false},
+        {"", "https://127.0.0.1:8470", false},
+        {"", "null", false},
+        {"", "http://:8470", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fetchSite) + " " + row.origin);
+        EXPECT_EQ(IsOwnPageRequest(row.fetchSite, row.origin, 8470), row.own);
+    }
+}
+
 TEST(ContentTypeOf, ByExtension) {
     const struct {
         const char* path;
