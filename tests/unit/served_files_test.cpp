@@ -124,13 +124,25 @@ TEST(IsPreviewHost, OwnNamesWithOwnPortOrNone) {
         const char* host;
         bool own;
     } rows[] = {
-        {"127.0.0.1", true},          {"127.0.0.1:8470", true},   {"localhost", true},
-        {"LOCALHOST:8470", true},     {"[::1]", true},            {"[::1]:8470", true},
-        {"", false},                  {"127.0.0.1:8471", false},  {"127.0.0.1:", false},
-        {"127.0.0.1:08470", false},   {"localhost.", false},      {"evil.example", false},
-        {"evil.example:8470", false}, {"127.0.0.1.evil.example", false},
-        {"localhost:8470@x", false},  {"[::1]8470", false},       {"127.0.0.2", false},
-        {"0.0.0.0", false},           {"::1", false},
+        {"127.0.0.1", true},
+        {"127.0.0.1:8470", true},
+        {"localhost", true},
+        {"LOCALHOST:8470", true},
+        {"[::1]", true},
+        {"[::1]:8470", true},
+        {"", false},
+        {"127.0.0.1:8471", false},
+        {"127.0.0.1:", false},
+        {"127.0.0.1:08470", false},
+        {"localhost.", false},
+        {"evil.example", false},
+        {"evil.example:8470", false},
+        {"127.0.0.1.evil.example", false},
+        {"localhost:8470@x", false},
+        {"[::1]8470", false},
+        {"127.0.0.2", false},
+        {"0.0.0.0", false},
+        {"::1", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.host);
