@@ -1,7 +1,7 @@
 # Run by CPack on its staging folder, after the install and before the
 # packing (CPACK_PRE_BUILD_SCRIPTS). A Debian package takes what Debian
-# policy asks beyond the install: the manual page compressed, the licence as
-# usr/share/doc/pagloom/copyright, and a changelog. gzip -9n keeps no name
+# policy asks beyond the install: the manual page compressed, the licences
+# as usr/share/doc/pagloom/copyright, and a changelog. gzip -9n keeps no name
 # and no time; the changelog's date is SOURCE_DATE_EPOCH's when it is set.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
@@ -18,12 +18,56 @@ endfunction()
 
 pagloom_gzip(${usr}/share/man/man1/pagloom.1)
 
+# The copyright file in Debian's machine-readable format: a paragraph for
+# pagloom and one for each library linked into the program, with the text
+# of the licence they share. A licence file is: a title line, the copyright
+# line, then the licence text.
+function(pagloom_read_licence file copyright text)
+  file(STRINGS ${file} lines)
+  set(holder "")
+  set(body "")
+  foreach(line IN LISTS lines)
+    if(holder STREQUAL "" AND line MATCHES "^Copyright \\(c\\) (.+)$")
+      set(holder ${CMAKE_MATCH_1})
+    elseif(NOT holder STREQUAL "")
+      string(APPEND body "${line} ")
+    endif()
+  endforeach()
+  if(holder STREQUAL "")
+    message(FATAL_ERROR "${file} has no copyright line")
+  endif()
+  string(REGEX REPLACE "[ ]+" " " body "${body}")
+  string(STRIP "${body}" body)
+  set(${copyright} ${holder} PARENT_SCOPE)
+  set(${text} ${body} PARENT_SCOPE)
+endfunction()
+
+pagloom_read_licence(${CPACK_PAGLOOM_LICENSE} own_copyright own_text)
+pagloom_read_licence(${CPACK_PAGLOOM_HTTPLIB_LICENSE} httplib_copyright httplib_text)
+if(NOT own_text STREQUAL httplib_text)
+  message(FATAL_ERROR "${CPACK_PAGLOOM_HTTPLIB_LICENSE} is no longer the licence of ${CPACK_PAGLOOM_LICENSE}: "
+                      "give it a License paragraph of its own in the copyright file")
+endif()
+# The licence text as the format wants it: each line led by a space, an
+# empty line as " .".
 file(READ ${CPACK_PAGLOOM_LICENSE} licence)
+string(REGEX REPLACE "^[^\n]*\n\n[^\n]*\n\n" "" licence "${licence}")
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
 file(WRITE ${doc}/copyright
-     "${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION}\n\n"
-     "Copyright (c) 2026 the pagloom authors\n\n"
-     "Released under the MIT licence:\n\n${licence}")
-file(REMOVE ${doc}/LICENSE)
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
+     "Files: *\n"
+     "Copyright: ${own_copyright}\n"
+     "License: Expat\n\n"
+     "Files: third_party/cpp-httplib/*\n"
+     "Copyright: ${httplib_copyright}\n"
+     "License: Expat\n"
+     "Comment: cpp-httplib, the HTTP server of the serve command, compiled into\n"
+     " /usr/bin/pagloom.\n\n"
+     "License: Expat\n ${licence}\n")
+file(REMOVE ${doc}/LICENSE ${doc}/LICENSE-cpp-httplib.txt)
 
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${doc}/changelog

@@ -2,8 +2,8 @@
 # The main job, a first use of pagloom: builds the program, creates a new
 # project from its built-in defaults in a folder of your choice (default
 # ./my-site), drops the example pictures into its img folder, builds the
-# site and says where its index page is. A project that is there already
-# is rebuilt, never replaced.
+# site and says where its index page and the program are. A project that
+# is there already is rebuilt, never replaced.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-my-site}"
@@ -71,3 +71,6 @@ done
 echo "Open $target/index.html in a browser: the site works from disk as it does"
 echo "over the web (its pages load jQuery Mobile from code.jquery.com, so the browser"
 echo "needs the internet)."
+echo "The program is $pagloom"
+echo "(--help lists its commands; started with the script, its command 4 serves the"
+echo "site with a live preview)."

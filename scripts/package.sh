@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes pagloom's packages in build/packages/:
 #   pagloom_VERSION_amd64.deb    the console program, its manual page, the
-#                                README and the licence (a native build)
-#   pagloom-VERSION-win64.zip    pagloom.exe, pagloom-console.exe, README.txt and LICENSE.txt
-#                                (the mingw-w64 cross build)
+#                                help document, the README and the licences
+#                                (a native build)
+#   pagloom-VERSION-win64.zip    pagloom.exe, pagloom-console.exe, README.txt,
+#                                LICENSE.txt and the notices of the libraries
+#                                linked in (the mingw-w64 cross build)
 #
 # Both are built as a packager would build them, without a preset: Release,
 # g++ or the mingw toolchain file, warnings not errors, no tests. Each
 # program is built twice, from the checkout and from a copy of its files in
 # another folder, and the two builds must be byte for byte the same. The
-# .deb is then checked with lintian (no error) and its manual page with
+# .deb is then checked with lintian (no error, no warning) and its manual page with
 # mandoc -Tlint and man (nothing to say). SOURCE_DATE_EPOCH is the last
 # commit's time unless it is set. Takes a few minutes.
 set -euo pipefail
@@ -61,23 +63,37 @@ same_bytes() {
     fi
 }
 
+# The .deb's program is built with the flags a Debian package build gets
+# from dpkg-buildflags, all hardening on (stack protector, fortified
+# functions, format checks, read-only relocations bound at start), less -g
+# and -O2: the package is stripped and Release optimises.
+deb_flags() {
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP="-g -O2" dpkg-buildflags --get "$1"
+}
+linux_flags=(-DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS=$(deb_flags CPPFLAGS) $(deb_flags CXXFLAGS)"
+             "-DCMAKE_EXE_LINKER_FLAGS=$(deb_flags LDFLAGS)")
+
 echo "== the console program and its .deb"
-build "$root" "$work/linux" -DCMAKE_CXX_COMPILER=g++
-build "$copy" "$work/linux-copy" -DCMAKE_CXX_COMPILER=g++
+build "$root" "$work/linux" "${linux_flags[@]}"
+build "$copy" "$work/linux-copy" "${linux_flags[@]}"
 same_bytes "$work/linux/pagloom" "$work/linux-copy/pagloom"
 cpack --config "$work/linux/CPackConfig.cmake" -B "$work/cpack-linux" >/dev/null
 deb="$(find "$work/cpack-linux" -maxdepth 1 -name 'pagloom_*.deb')"
 cp "$deb" "$out/"
 deb="$out/$(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Depends Recommends
-dpkg-deb --contents "$deb" | awk '{ print "  " $1, $6 }'
+dpkg-deb --contents "$deb" | awk '{ $2 = $3 = $4 = $5 = ""; gsub(/ +/, " "); print "  " $0 }'
 
+# Every tag lintian has, informational and pedantic ones too, is shown;
+# an error or a warning fails.
 echo "== lintian"
 status=0
-report="$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1)" || status=$?
-printf '%s\n' "$report" | grep -v 'running with root privileges is not recommended' || true
+report="$(lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1)" ||
+    status=$?
+report="$(printf '%s\n' "$report" | grep -v 'running with root privileges is not recommended' || true)"
+printf '%s\n' "${report:-lintian: nothing to report}"
 if [ "$status" -ne 0 ]; then
-    echo "package.sh: lintian found errors in $deb" >&2
+    echo "package.sh: lintian found errors or warnings in $deb" >&2
     exit 1
 fi
 
@@ -92,6 +108,22 @@ if [ -n "$lint$render" ]; then
 fi
 echo "mandoc -Tlint and man --warnings: nothing"
 
+# The notices of what is linked into the programs: the licences' copyright
+# lines in the .deb's copyright (whose texts the staging compares), each
+# licence file in the zip as it is in the sources, with CR LF.
+notices=(LICENSE:LICENSE.txt third_party/cpp-httplib/LICENSE:LICENSE-cpp-httplib.txt
+         third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt)
+echo "== the notices in the .deb"
+copyright="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/pagloom/copyright)"
+for licence in LICENSE third_party/cpp-httplib/LICENSE; do
+    holder="$(sed -n 's/^Copyright (c) //p' "$root/$licence" | head -1)"
+    if ! grep -qxF "Copyright: $holder" <<<"$copyright"; then
+        echo "package.sh: the .deb's copyright does not name $holder ($licence)" >&2
+        exit 1
+    fi
+    echo "copyright: $holder, of $licence"
+done
+
 echo "== pagloom.exe and its zip"
 toolchain="cmake/mingw-w64-x86_64.cmake"
 build "$root" "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/$toolchain"
@@ -103,6 +135,16 @@ zip="$(find "$work/cpack-windows" -maxdepth 1 -name 'pagloom-*-win64.zip')"
 cp "$zip" "$out/"
 zip="$out/$(basename "$zip")"
 cmake -E tar tf "$zip" | sed 's/^/  /'
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+for notice in "${notices[@]}"; do
+    shipped="$(find "$work/zip" -name "${notice#*:}")"
+    if [ -z "$shipped" ] || ! tr -d '\r' <"$shipped" | cmp -s - "$root/${notice%%:*}"; then
+        echo "package.sh: the zip does not carry ${notice%%:*} as ${notice#*:}" >&2
+        exit 1
+    fi
+    echo "zip: ${notice#*:}, ${notice%%:*}"
+done
 
 rm -rf "$work"
 echo "packages in $out: $(basename "$deb") $(basename "$zip")"

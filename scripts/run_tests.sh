@@ -50,6 +50,34 @@ printf '2\n%s\nq\n' "$scratch/site/site.build.txt" | "$installed"
 for page in index.html page1.html page2.html page3.html; do
     [ -s "$scratch/site/$page" ] || { echo "the installed pagloom wrote no $page" >&2; exit 1; }
 done
+# Its help command, run by a user who cannot write the program's folder
+# (nobody, given a home; a user who is not root gets a read-only folder
+# instead), on a machine whose opener fails as xdg-open does without a
+# desktop: the document goes into that user's cache and is named, and it
+# is the one the package installs.
+home="$scratch/home"
+mkdir -p "$home" "$scratch/bin"
+printf '#!/bin/sh\nexit 3\n' >"$scratch/bin/xdg-open"
+chmod 755 "$scratch" "$scratch/bin" "$scratch/bin/xdg-open"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$home"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+    chmod a-w "$scratch/root/usr/bin"
+fi
+said="$(cd "$home" && echo 1 | "${as_user[@]}" env -u XDG_CACHE_HOME HOME="$home" \
+    PATH="$scratch/bin:/usr/bin:/bin" "$installed")"
+document="$home/.cache/pagloom/pagloom help.rtf"
+expected="The help document is $document
+The system could not open it: open it with a word processor."
+if [ "$said" != "$expected" ] || ! cmp "$document" "$scratch/root/usr/share/doc/pagloom/pagloom help.rtf" ||
+    [ -e "$scratch/root/usr/bin/pagloom help.rtf" ]; then
+    printf 'the installed pagloom'"'"'s help command said:\n%s\n' "$said" >&2
+    exit 1
+fi
+echo "the installed help command as ${as_user[*]:-a user}: $said"
+chmod -R u+w "$scratch"
 rm -rf "$scratch"
 
 # The example site in Chromium at a phone's size, used as a visitor would.

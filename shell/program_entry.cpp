@@ -14,42 +14,51 @@ Text UsageMessage(const Text& scriptPath, const CommandLineStyle& style) {
            "\"\r\rGood usage: \"" + name + " MyScript.TXT\"";
 }
 
+// Built with += alone: gcc 12 warns falsely (-Wrestrict) of a literal
+// joined to a temporary text at -O2 and above.
 Text HelpText(const CommandLineStyle& style) {
     const Text name = style.ProgramName;
-    Text folders;
-    for (const Text& folder : UserDocumentFolders())
-        folders += (folders.empty() ? "\n  " : "\n  or else ") + PlatformPathText(folder);
-    return name +
-           " " PAGLOOM_VERSION
-           " builds a static, mobile-friendly website (jQuery Mobile 1.2 markup)\n"
-           "from one plain-text site script and three HTML templates: a page per page\n"
-           "block, screenshot galleries, inline pictures, download blocks, redirect\n"
-           "pages and an index page.\n"
-           "\n"
-           "Usage: " +
-           name + " [SCRIPT]\n       " + name + " --version\n       " + name +
-           " --help | -h\n"
-           "\n"
-           "The arguments, joined by spaces, name the site script, which is built at\n"
-           "once. Then standard input takes one command per line:\n"
-           "  1, help    write the help document and open it\n"
-           "  2, new     create a new project; the next line is the path of its script\n"
-           "  3, build   build the script (the next line names one when none was given)\n"
-           "  4, serve   build, serve the project on http://127.0.0.1:8470/ (or the next\n"
-           "             free port) and rebuild it on every change, until q\n"
-           "  q, quit    stop; so does the end of input\n"
-           "\n"
-           "Environment:\n"
-           "  PAGLOOM_NO_BROWSER   when set, serve opens no browser\n"
-           "  PAGLOOM_WATCH_POLL   when set, serve polls the project for changes instead\n"
-           "                       of asking the system (for a network share)\n"
-           "\n"
-           "Exit status: 0 when every command went through (warnings alone included),\n"
-           "1 when a command listed problems, 2 when the script named does not exist.\n"
-           "\n"
-           "The help document \"pagloom help.rtf\" tells every tag of a script and every\n"
-           "keyword of the templates; the help command writes it into" +
-           folders + (style.FullDescription ? "\n" + Text(style.FullDescription) : Text());
+    Text help = name;
+    help += " " PAGLOOM_VERSION
+            " builds a static, mobile-friendly website (jQuery Mobile 1.2 markup)\n"
+            "from one plain-text site script and three HTML templates: a page per page\n"
+            "block, screenshot galleries, inline pictures, download blocks, redirect\n"
+            "pages and an index page.\n\n";
+    help += "Usage: " + name + " [SCRIPT]\n";
+    help += "       " + name + " --version\n";
+    help += "       " + name + " --help | -h\n";
+    help +=
+        "\n"
+        "The arguments, joined by spaces, name the site script, which is built at\n"
+        "once. Then standard input takes one command per line:\n"
+        "  1, help    write the help document and open it\n"
+        "  2, new     create a new project; the next line is the path of its script\n"
+        "  3, build   build the script (the next line names one when none was given)\n"
+        "  4, serve   build, serve the project on http://127.0.0.1:8470/ (or the next\n"
+        "             free port) and rebuild it on every change, until q\n"
+        "  q, quit    stop; so does the end of input\n"
+        "\n"
+        "Environment:\n"
+        "  PAGLOOM_NO_BROWSER   when set, serve opens no browser\n"
+        "  PAGLOOM_WATCH_POLL   when set, serve polls the project for changes instead\n"
+        "                       of asking the system (for a network share)\n"
+        "\n"
+        "Exit status: 0 when every command went through (warnings alone included),\n"
+        "1 when a command listed problems, 2 when the script named does not exist.\n"
+        "\n"
+        "The help document \"pagloom help.rtf\" tells every tag of a script and every\n"
+        "keyword of the templates; the help command writes it into";
+    bool first = true;
+    for (const Text& folder : UserDocumentFolders()) {
+        help += first ? "\n  " : "\n  or else ";
+        help += PlatformPathText(folder);
+        first = false;
+    }
+    if (style.FullDescription != nullptr) {
+        help += '\n';
+        help += style.FullDescription;
+    }
+    return help;
 }
 
 // The whole trimmed tail "--version" gives the program's name and version;
