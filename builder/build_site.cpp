@@ -229,6 +229,49 @@ void DerivePaths(BuildState& state, const Text& scriptPath) {
     state.PictureFolder = state.ProjectFolder + "img\\";
 }
 
+// Notepad's "Unicode" is UTF-16 with its byte-order mark first; built byte
+// for byte, such a script gives no page and an empty index.
+bool IsUtf16Script(const Text& text) {
+    return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+// True when a line of the script, trimmed of spaces, begins with
+// DONATE+DOWNLOAD: the download template is then needed.
+bool UsesDownloadTemplate(const BuildState& state) {
+    const Text& text = state.ScriptText;
+    const TextView tag = "DONATE+DOWNLOAD";
+    for (size_t at = text.find(tag); at != Text::npos; at = text.find(tag, at + 1)) {
+        size_t before = at;
+        while (before > 0 && text[before - 1] == ' ')
+            --before;
+        if (before == 0 || text[before - 1] == '\0') return true;
+    }
+    return false;
+}
+
+// The templates the pages are made of, read before anything is written: a
+// script renamed without its templates would otherwise rewrite every page
+// without header and footer. False, with a problem per template in this
+// order, when one cannot be read; the reads stay in the build's cache.
+bool ReadTemplatesFirst(BuildState& state) {
+    std::vector<const Text*> paths = {&state.HeaderPath, &state.FooterPath};
+    if (UsesDownloadTemplate(state)) paths.push_back(&state.DownloadPath);
+    Text& bytes = state.Room.Template;
+    for (const Text* path : paths) {
+        if (!CachedReadFile(state.Cache, *path, bytes))
+            AddProblem(state.Problems, ProblemCannotReadTemplate(PlatformPathText(*path)));
+    }
+    if (HasProblems(state.Problems)) return false;
+    CachedReadFile(state.Cache, state.HeaderPath, bytes);
+    NoteDeclaredCharset(state, bytes);
+    const char* const suffixes[] = {".header.html", ".footer.html", ".donate+download.html"};
+    for (size_t k = 0; k < paths.size(); ++k) {
+        CachedReadFile(state.Cache, *paths[k], bytes);
+        NoteFileEncoding(state, "templates/" + state.BaseName + suffixes[k], bytes);
+    }
+    return true;
+}
+
 Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
     return scriptPath + "\r\rGenerated " + NumberText(state.PageCount + 1) + " webpages + index" +
            ProblemReport(state.Problems) + WarningReport(state.Warnings);
@@ -266,13 +309,26 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     // script's own folder too, so that folder and name never mix code pages
     // and the listings come back in the same code page. Any other script is
     // built in the system code page, in which the script's path is given.
+    if (IsUtf16Script(state.ScriptText)) {
+        AddProblem(state.Problems, ProblemScriptIsUtf16());
+        message = scriptPath + ProblemReport(state.Problems);
+        return false;
+    }
     state.Utf8Names = IsUtf8WithHighBytes(state.ScriptText);
     const Text buildPath = state.Utf8Names ? PathInUtf8(scriptPath) : scriptPath;
     if (state.Utf8Names) DerivePaths(state, buildPath);
     UseUtf8Names(state.Utf8Names);
+    if (!ReadTemplatesFirst(state)) {
+        UseUtf8Names(false);
+        message = buildPath + ProblemReport(state.Problems);
+        return false;
+    }
     state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
-    for (size_t index = 0; index < LineCount(state);)
-        index = DispatchLine(state, index);
+    for (size_t index = 0; index < LineCount(state);) {
+        const size_t next = DispatchLine(state, index);
+        NoteLinesEncoding(state, index, next);
+        index = next;
+    }
     ClosePageWithoutFooter(state);
     WriteIndexPage(state);
     FinishSiteChecks(state);

@@ -76,6 +76,9 @@ struct SiteChecks {
     // were written from the img listing: the scan passes over them.
     std::vector<std::pair<size_t, size_t>> ListedParts;
     Text Decoded;  // an address with its escapes decoded
+    // The header declares UTF-8, and the script holds bytes that are not.
+    bool ExpectUtf8 = false;
+    bool ScriptNotUtf8 = false;
     int ListedOfPage = -1;
 };
 
@@ -199,6 +202,13 @@ void WriteIndexPage(BuildState& state);
 // builder/site_checks.cpp: the warnings, noted as the build meets them and
 // made into lines by FinishSiteChecks once the index is written.
 void NoteTextLine(BuildState& state, size_t lineIndex, TextView line);
+// The header template as the build starts: when it declares UTF-8, the
+// script's lines and the templates are expected to be UTF-8.
+void NoteDeclaredCharset(BuildState& state, TextView header);
+// A template or included body, named as the pages link files ("templates/x").
+void NoteFileEncoding(BuildState& state, const Text& name, TextView bytes);
+// The script's lines from `from` up to, not including, `to`, once walked.
+void NoteLinesEncoding(BuildState& state, size_t from, size_t to);
 void NoteMissingFooter(BuildState& state, size_t page);
 // A picture looked up by a pattern ("img/x_logo.*") for a page file;
 // found is empty when nothing matched.

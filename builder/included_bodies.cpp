@@ -4,21 +4,6 @@
 
 #include "builder/build_state.h"
 
-// Writes the body file templates\<name> into the page as it is, with no
-// keyword replaced. A body that cannot be opened (or a name that would
-// reach outside the project) leaves the tag line itself in the page.
-void WriteIncludedBody(BuildState& state, TextView line) {
-    const Text name = RemoveAll(line, "INCLUDE:");
-    const Text path = state.ProjectFolder + "templates\\" + name;
-    Text body(line);
-    if (!NameStaysInProject(name)) {
-        AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
-    } else {
-        ReadProjectFile(state, path, body);
-    }
-    WriteLine(state.PageFile, body);
-}
-
 namespace {
 
 // A name of the project as the pages link it: with "/", without "./".
@@ -31,6 +16,22 @@ Text LinkedName(TextView name) {
 }
 
 }  // namespace
+
+// Writes the body file templates\<name> into the page as it is, with no
+// keyword replaced. A body that cannot be opened (or a name that would
+// reach outside the project) leaves the tag line itself in the page.
+void WriteIncludedBody(BuildState& state, TextView line) {
+    const Text name = RemoveAll(line, "INCLUDE:");
+    const Text path = state.ProjectFolder + "templates\\" + name;
+    Text body(line);
+    if (!NameStaysInProject(name)) {
+        AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
+    } else {
+        if (ReadProjectFile(state, path, body))
+            NoteFileEncoding(state, LinkedName("templates/" + name), body);
+    }
+    WriteLine(state.PageFile, body);
+}
 
 // Writes the file <name> in the project folder, whose one line sends the
 // browser on to the page started last.

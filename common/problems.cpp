@@ -10,11 +10,17 @@ constexpr size_t kProblemLinesShown = 20;
 Text ProblemCannotReadScript() {
     return "cannot read the script";
 }
+Text ProblemScriptIsUtf16() {
+    return "the script is UTF-16: save it as UTF-8";
+}
 Text ProblemCannotRead(const Text& path) {
     return "cannot read " + PlatformPathText(path);
 }
 Text ProblemCannotWrite(const Text& path) {
     return "cannot write " + PlatformPathText(path);
+}
+Text ProblemCannotReadTemplate(const Text& path) {
+    return ProblemCannotRead(path) + " (templates are named after the script)";
 }
 Text ProblemCannotCreateFolder(const Text& path) {
     return "cannot create folder " + PlatformPathText(path);

@@ -13,10 +13,13 @@ struct ProblemList {
 };
 
 Text ProblemCannotReadScript();
+Text ProblemScriptIsUtf16();
 // The path as the program names it; the problem names it as the platform
 // is handed it (with "/" on POSIX).
 Text ProblemCannotRead(const Text& path);
 Text ProblemCannotWrite(const Text& path);
+// A header, footer or download template missing when the build starts.
+Text ProblemCannotReadTemplate(const Text& path);
 Text ProblemCannotCreateFolder(const Text& path);
 
 void AddProblem(ProblemList& problems, const Text& line);

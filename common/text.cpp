@@ -286,7 +286,7 @@ bool Contains(TextView text, TextView pattern) {
 // byte fixes the length of its sequence and the range of its second byte,
 // which is where overlong forms, surrogates and code points above U+10FFFF
 // are told apart.
-bool IsUtf8WithHighBytes(TextView text) {
+size_t FirstNonUtf8Byte(TextView text, bool* highBytes) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
     bool high = false;
@@ -320,14 +320,20 @@ bool IsUtf8WithHighBytes(TextView text) {
             if (lead == 0xF0) secondLow = 0x90;   // below: overlong
             if (lead == 0xF4) secondHigh = 0x8F;  // above: past U+10FFFF
         } else {
-            return false;  // a continuation byte, C0, C1 or F5 to FF
+            return at;  // a continuation byte, C0, C1 or F5 to FF
         }
-        if (size - at < length) return false;
-        if (bytes[at + 1] < secondLow || bytes[at + 1] > secondHigh) return false;
+        if (size - at < length) return at;
+        if (bytes[at + 1] < secondLow || bytes[at + 1] > secondHigh) return at;
         for (size_t k = 2; k < length; ++k) {
-            if ((bytes[at + k] & 0xC0) != 0x80) return false;
+            if ((bytes[at + k] & 0xC0) != 0x80) return at;
         }
         at += length;
     }
-    return high;
+    if (highBytes != nullptr) *highBytes = high;
+    return TextView::npos;
+}
+
+bool IsUtf8WithHighBytes(TextView text) {
+    bool high = false;
+    return FirstNonUtf8Byte(text, &high) == TextView::npos && high;
 }

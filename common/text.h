@@ -42,3 +42,6 @@ bool Contains(TextView text, TextView pattern);
 // code point above U+10FFFF; zero bytes allowed) and holds a byte above 127:
 // a text that UTF-8 and a one-byte code page would read differently.
 bool IsUtf8WithHighBytes(TextView text);
+// Where the first byte stands that is not part of well-formed UTF-8, or npos
+// when the whole text is; then also whether it holds a byte above 127.
+size_t FirstNonUtf8Byte(TextView text, bool* highBytes = nullptr);

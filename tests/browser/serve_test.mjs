@@ -415,7 +415,8 @@ async function checkOverHttp(options, checks) {
             await waitUntil(() => first.last().build > build, kWait, 'the build without a header');
             const overlay = first.last().overlay;
             expect(/\nProblems:\ncannot read .*site\.header\.html/.test(overlay), `overlay: ${overlay}`);
-            expect(overlay.startsWith('site.build.txt\n\nGenerated 4 webpages + index\n'), `overlay: ${overlay}`);
+            // Without its header the build writes nothing: the message has no "Generated" line.
+            expect(overlay.startsWith('site.build.txt\n\nProblems:\n'), `overlay: ${overlay}`);
             build = first.last().build;
             fs.renameSync(header + '.away', header);
             await waitUntil(() => first.last().build > build, kWait, 'the clean build');

@@ -215,23 +215,23 @@ TEST(FaultyDisk, FailedCloseIsReported) {
     }
 }
 
-// A template that cannot be read is a "cannot read" problem; the pages are
-// still written, with that template empty.
-TEST(FaultyDisk, UnreadableTemplateIsReportedAndThePagesStillWritten) {
+// A template that cannot be read when the build starts is a "cannot read"
+// problem that names it, and the build writes nothing; the reads are the
+// script's, then the header's, the footer's and the download template's.
+TEST(FaultyDisk, UnreadableTemplateWritesNothing) {
     const long long reads = Reference().Counted.Reads;
-    ASSERT_GE(reads, 4);  // the script and the three templates
+    ASSERT_EQ(reads, 4);  // each template is read once, from the cache after that
+    const char* const templates[] = {"header", "footer", "donate+download"};
     for (long long n = 2; n <= reads; ++n) {
         SCOPED_TRACE(testing::Message() << "read " << n << " fails");
         PlatformFaults faults;
         faults.FailReadAt = n;
         const Outcome outcome = BuildWith(faults);
-        ExpectEnded(outcome);
-        ASSERT_EQ(outcome.Problems.size(), 1u);
-        EXPECT_EQ(outcome.Problems[0].substr(0, outcome.Folder.size() + 22),
-                  "cannot read " + outcome.Folder + "templates/");
-        for (const std::string& name : OutputNames()) {
-            EXPECT_NE(outcome.Tree.count(name), 0u) << name;
-        }
+        EXPECT_FALSE(outcome.Complete);
+        EXPECT_EQ(outcome.Message, outcome.Folder + "site.build.txt\r\rProblems:\rcannot read " +
+                                       outcome.Folder + "templates/site." + templates[n - 2] +
+                                       ".html (templates are named after the script)");
+        EXPECT_EQ(outcome.Tree, InitialProject());
     }
     PlatformFaults faults;
     faults.FailReadAt = 1;  // the script

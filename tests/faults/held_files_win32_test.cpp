@@ -1,6 +1,6 @@
 // Builds while another process holds a project file open and shares it with
 // nobody (pagloom_hold_file.exe, started for each case): a template so held
-// is a "cannot read" problem and its pages are still written; a page or the
+// when the build starts is a "cannot read" problem and nothing is written; a page or the
 // index so held is a "cannot write" problem, keeps the other program's bytes,
 // and the rest of the site is written.
 #ifdef _WIN32
@@ -61,9 +61,9 @@ void WriteProject(const TempFolder& folder) {
 }
 
 // A template, a page or the index held by the other process: the build ends
-// with that one problem, the held file keeps the other program's bytes, and
-// every other page is written (with an empty header when the header is the
-// one held), and so is the index when it is not the held file.
+// with that one problem and the held file keeps the other program's bytes.
+// A held template writes nothing; otherwise every other page is written, and
+// so is the index when it is not the held file.
 TEST(HeldByAnotherProcess, HeldFileIsTheOneProblem) {
     const struct {
         const char* held;   // relative to the project
@@ -88,15 +88,23 @@ TEST(HeldByAnotherProcess, HeldFileIsTheOneProblem) {
         const bool complete = BuildScript(folder.Text() + "site.build.txt", message);
         Release(other);
         EXPECT_FALSE(complete);
+        EXPECT_EQ(ReadBytes(held), row.bytes);
+        if (row.headerHeld) {
+            EXPECT_EQ(message, folder.Text() + "site.build.txt\r\rProblems:\r" + row.problem +
+                                   folder.Text() + row.held +
+                                   " (templates are named after the script)");
+            for (const char* name : {"page1.html", "page2.html", "index.html"})
+                EXPECT_FALSE(fs::exists(folder.Path / name)) << name;
+            continue;
+        }
         EXPECT_EQ(WithoutWarnings(message),
                   folder.Text() + "site.build.txt\r\rGenerated 2 webpages + index" +
                       "\r\rProblems:\r" + row.problem + folder.Text() + row.held);
-        EXPECT_EQ(ReadBytes(held), row.bytes);
         const std::map<std::string, std::string> pages = {
-            {"page1.html", (row.headerHeld ? "" : "<b id=xa>\r\nlast") +
-                               "\r\n<p>text one</p>\r\n\"page2.html\" \"page2.html\"\r\n"s},
-            {"page2.html", (row.headerHeld ? "" : "<b id=xb>\r\nlast") +
-                               "\r\n<p>text two</p>\r\n\"page1.html\" \"page1.html\"\r\n"s},
+            {"page1.html",
+             "<b id=xa>\r\nlast\r\n<p>text one</p>\r\n\"page2.html\" \"page2.html\"\r\n"s},
+            {"page2.html",
+             "<b id=xb>\r\nlast\r\n<p>text two</p>\r\n\"page1.html\" \"page1.html\"\r\n"s},
         };
         for (const auto& [name, bytes] : pages) {
             if (name != row.held) {

@@ -30,7 +30,10 @@
 // - every page the walk started (page1.html up to the number of page lines
 //   met) and index.html exist and end with CR LF, unless a "cannot write"
 //   problem names them;
-// - the message is the completion text, the count of "PAGENAME:" in the
+// - a script that begins as UTF-16 does, or a build that starts without one
+//   of the templates it needs, writes nothing: the message is the script's
+//   path and those problems only, and the project is as it was;
+// - otherwise the message is the completion text, the count of "PAGENAME:" in the
 //   script, then optionally "\r\rProblems:" and at most 20 CR-led problem
 //   lines, each once, then "... and N more" for the rest.
 #include <algorithm>
@@ -316,6 +319,20 @@ bool BeginsWithText(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
+const std::string kTemplateNaming = " (templates are named after the script)";
+
+bool EndsWithText(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A UTF-16 script, or a template missing at the start: nothing is written.
+bool BuildsNothing(const BuildState& state) {
+    const std::vector<Text>& problems = state.Problems.Lines;
+    return !problems.empty() &&
+           (problems[0] == ProblemScriptIsUtf16() || EndsWithText(problems[0], kTemplateNaming));
+}
+
 // The completion text, then the problems as the message shows them.
 void CheckMessage(const std::string& scriptPath, const std::string& script, const Text& message,
                   bool complete, const BuildState& state) {
@@ -326,6 +343,15 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
         // Nothing is built: the message names that one problem.
         if (message != scriptPath + "\r\rProblems:\rcannot read the script")
             Broken("an unreadable script's message names more than that");
+        return;
+    }
+    if (BuildsNothing(state)) {
+        if (message != scriptPath + ProblemReport(state.Problems))
+            Broken("a build that writes nothing says more than its problems");
+        for (const Text& problem : problems) {
+            if (problem != ProblemScriptIsUtf16() && !EndsWithText(problem, kTemplateNaming))
+                Broken("a build that writes nothing has another problem: " + problem);
+        }
         return;
     }
     const std::string head = scriptPath + "\r\rGenerated " +
@@ -417,10 +443,9 @@ void CheckPages(const Sandbox& sandbox, const std::string& script, const BuildSt
     if (started > CountText(script, "PAGENAME:")) Broken("more pages started than counted");
     for (size_t page = 1; page <= started; ++page)
         CheckOutput(sandbox, state, "page" + std::to_string(page) + ".html");
-    if (state.ScriptText.empty() && state.Problems.Lines.size() == 1 &&
-        state.Problems.Lines[0] == ProblemCannotReadScript()) {
-        return;  // nothing is written for a script that cannot be read
-    }
+    const bool unreadable = state.ScriptText.empty() && state.Problems.Lines.size() == 1 &&
+                            state.Problems.Lines[0] == ProblemCannotReadScript();
+    if (unreadable || BuildsNothing(state)) return;  // nothing is written
     CheckOutput(sandbox, state, "index.html");
 }
 
@@ -455,8 +480,8 @@ BuildRun RunBuild(const Sandbox& sandbox, const FuzzProject& project, const std:
     LayOut(sandbox, project);
     BuildRun run;
     SiteName.clear();
-#ifdef PAGLOOM_FUZZ_FAULTS
     run.Before = ProjectTree(sandbox);
+#ifdef PAGLOOM_FUZZ_FAULTS
     ResetFaults();
     if (withFaults) {
         Faults.FailOpenAt = project.FailAt[0];
@@ -537,6 +562,8 @@ void BuildOne(const std::string& input) {
 
     CheckMessage(scriptPath, project.Script, run.Message, run.Complete, run.State);
     CheckPages(sandbox, project.Script, run.State);
+    if (BuildsNothing(run.State) && ProjectTree(sandbox) != run.Before)
+        Broken("a build that writes nothing changed the project");
     if (compare) CompareWithoutFaults(sandbox, run, reference);
     if (TakeSnapshot(sandbox) != sandbox.Snapshot) Broken("something outside the project changed");
     if (HoldsSandboxFile(sandbox)) Broken("a file of the project was left open");

@@ -217,6 +217,7 @@ TEST(FileCache, FileWrittenAfterAReadIsReadAgain) {
 TEST(FileCache, RebuiltPagesHoldExactlyTheNewBytes) {
     TempFolder folder;
     WriteBytesTo(folder.Path / "templates" / "site.header.html", "PAGENAME");
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "");
     WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:ab\r\n#\r\n");
     WriteBytesTo(folder.Path / "page1.html", "an old page, much longer than the new one\r\n");
     Text message;

@@ -318,6 +318,7 @@ TEST(Win32Names, BuildUsesTheScriptsCodePage) {
         for (const wchar_t* suffix : {L"_logo.png", L"_screenshot1.png", L"_screenshot2.png"})
             MakeFile(project / "img" / (row.onDisk + suffix));
         MakeFile(project / "templates" / "site.header.html", "<img src=PAGEICON>");
+        MakeFile(project / "templates" / "site.footer.html", "");
         MakeFile(project / "site.build.txt",
                  "PAGENAME:" + row.name + "\r\nSCREENSHOT\r\nGHOST:" + row.name + ".html\r\n#\r\n");
         const std::string systemFolder = Narrow(project.wstring() + L"\\", CP_ACP);
@@ -325,10 +326,9 @@ TEST(Win32Names, BuildUsesTheScriptsCodePage) {
 
         Text message;
         SiteName.clear();
-        EXPECT_FALSE(BuildScript(systemFolder + "site.build.txt", message));
+        EXPECT_TRUE(BuildScript(systemFolder + "site.build.txt", message));
         EXPECT_EQ(WithoutWarnings(message),
-                  buildFolder + "site.build.txt\r\rGenerated 1 webpages + index" +
-                      "\r\rProblems:\rcannot read " + buildFolder + "templates\\site.footer.html");
+                  buildFolder + "site.build.txt\r\rGenerated 1 webpages + index");
         const std::string page = ReadBytes(project / "page1.html");
         EXPECT_EQ(page.substr(0, page.find('\n') + 1),
                   "<img src=\"img/" + row.name + "_logo.png\">\r\n");

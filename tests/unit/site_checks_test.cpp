@@ -59,6 +59,118 @@ TEST(SiteChecks, ScriptSlips) {
     }
 }
 
+// A script saved as UTF-16, or a build without a template it needs, writes
+// nothing at all: the message names the script and those problems only.
+TEST(SiteChecks, WritesNothingWithoutItsTemplates) {
+    const std::string header = "templates/site.header.html";
+    const std::string footer = "templates/site.footer.html";
+    const std::string download = "templates/site.donate+download.html";
+    const std::string page = "PAGENAME:a\r\ntext\r\n#\r\n";
+    const struct {
+        const char* slip;
+        std::string script;
+        std::vector<std::string> missing;
+        Lines problems;  // the files named relative to the project
+    } rows[] = {
+        {"UTF-16, little end first",
+         "\xFF\xFEP\0A\0G\0E\0",
+         {},
+         {"the script is UTF-16: save it as UTF-8"}},
+        {"UTF-16, big end first", "\xFE\xFF\0P\0A", {}, {"the script is UTF-16: save it as UTF-8"}},
+        {"no header", page, {header}, {header}},
+        {"no footer", page, {footer}, {footer}},
+        {"no download template, for an indented tag",
+         "PAGENAME:a\r\n  DONATE+DOWNLOAD:v1\r\n#\r\n",
+         {download},
+         {download}},
+        {"all three, in this order",
+         "DONATE+DOWNLOAD\r\n" + page,
+         {download, footer, header},
+         {header, footer, download}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slip);
+        TempFolder folder;
+        WritePlainTemplates(folder);
+        WriteBytesTo(folder.Path / "index.html", "my own index");
+        for (const std::string& name : row.missing)
+            fs::remove(folder.Path / name);
+        const Built built = BuildSiteScript(folder, row.script);
+        std::string expected = folder.Text() + "site.build.txt\r\rProblems:";
+        for (const std::string& problem : row.problems) {
+            expected += problem.compare(0, 10, "templates/") != 0
+                            ? "\r" + problem
+                            : "\rcannot read " + PlatformPathText(folder.Text() + problem) +
+                                  " (templates are named after the script)";
+        }
+        EXPECT_FALSE(built.Complete);
+        EXPECT_EQ(built.Message, expected);
+        EXPECT_FALSE(fs::exists(folder.Path / "page1.html"));
+        EXPECT_EQ(ReadBytes(folder.Path / "index.html"), "my own index");
+    }
+    // Without a download tag at the start of a line that template is not needed.
+    TempFolder folder;
+    WritePlainTemplates(folder);
+    fs::remove(folder.Path / download);
+    WriteBytesTo(folder.Path / "img" / "a_logo.png", "logo");
+    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\nsee DONATE+DOWNLOAD\r\n#DONATE+DOWNLOAD\r\n"),
+              Lines{});
+}
+
+// Bytes that are not UTF-8 when the header declares UTF-8: the script line,
+// or the template or included body by its name and line.
+TEST(SiteChecks, NotUtf8WhereThePagesDeclareIt) {
+    const struct {
+        const char* slip;
+        std::string header;
+        std::string script;
+        std::string footer;
+        Lines warnings;
+    } rows[] = {
+        {"a Latin-1 letter in the script",
+         "<meta charset=\"utf-8\">PAGEID",
+         "PAGENAME:a\r\n\r\nA Caf\xE9 au lait\r\n#\r\n",
+         "",
+         {"line 3: not UTF-8 (byte E9 after \"Caf\"): save the script as UTF-8"}},
+        {"one first on its line, another in a tag line",
+         "<meta http-equiv=Content-Type content='text/html; CHARSET=UTF-8'>",
+         "PAGENAME:\xE9t\xE9\r\n\xA0x\r\n#\r\n",
+         "",
+         {"line 1: not UTF-8 (byte E9 after \"PAGENAME:\"): save the script as UTF-8",
+          "line 2: not UTF-8 (byte A0 first): save the script as UTF-8"}},
+        {"a Latin-1 footer",
+         "<meta charset=utf-8>",
+         "PAGENAME:a\r\n#\r\n",
+         "x\r\n\xA9 me",
+         {"templates/site.footer.html is not UTF-8 (byte A9 on line 2): save it as UTF-8"}},
+        {"an included body",
+         "<meta charset=utf-8>",
+         "PAGENAME:a\r\nINCLUDE:b.html\r\n#\r\n",
+         "",
+         {"templates/b.html is not UTF-8 (byte E9 on line 1): save it as UTF-8"}},
+        {"UTF-8 throughout",
+         "<meta charset=utf-8>",
+         "PAGENAME:Caf\xC3\xA9\r\n#\r\n",
+         "\xE2\x80\xA6",
+         {}},
+        {"pages that declare another charset",
+         "<meta charset=windows-1252>",
+         "PAGENAME:Caf\xE9\r\n#\r\n",
+         "\xA9",
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slip);
+        TempFolder folder;
+        WriteSiteTemplates(folder, row.header, row.footer);
+        WriteBytesTo(folder.Path / "templates" / "b.html", "Caf\xE9");
+        WriteBytesTo(folder.Path / "img" / "site.png", "icon");
+        for (const char* name : {"a", "\xE9t\xE9", "Caf\xE9", "Caf\xC3\xA9"})
+            WriteBytesTo(folder.Path / "img" / (std::string(name) + "_logo.png"), "logo");
+        EXPECT_EQ(WarningsOf(folder, row.script), row.warnings);
+    }
+}
+
 // The files pages link to, whatever put the address there, looked for in
 // the project once the build is done; addresses that are no file of the
 // project are passed over.
