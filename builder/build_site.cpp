@@ -143,7 +143,8 @@ void StartPage(BuildState& state, TextView line) {
     NotePicturePattern(state, "img/" + state.PageName[static_cast<size_t>(page)] + "_logo.*", icon,
                        PageFileName(page));
     const Text titleLine = title + " - " + SiteName + "</tit";
-    const Text iconLink = Text("\"img/").append(icon).append("\"");
+    Text room;
+    const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
     const Text letter = PageLetter(page);
     const TemplateKeyword keywords[] = {{"PAGENAME</tit", titleLine},
                                         {"PAGENAME", title},

@@ -173,6 +173,10 @@ TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix);
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix);
 // The page's logo, img\<name>_logo.*, as FirstPictureMatch finds it.
 TextView PageLogo(BuildState& state, size_t page);
+// A file name of the project as the pages' addresses hold it: "#", "?", "%"
+// and '"', which would end or change an address, percent-encoded; every
+// other byte as it is. The text is the name itself when it needs no escape.
+TextView NameInAddress(TextView name, Text& room);
 // False for a name from the script that would reach outside the project:
 // absolute, with a drive, or with a ".." component.
 bool NameStaysInProject(TextView name);

@@ -6,9 +6,10 @@ namespace {
 
 // Writes one picture line: <img src="img/NAME" alt=""> and what follows it
 // (the line's end included).
-void WriteImageLine(OutputFile& page, TextView fileName, TextView afterAndEnd) {
+void WriteImageLine(BuildState& state, TextView fileName, TextView afterAndEnd) {
+    OutputFile& page = state.PageFile;
     WriteBytes(page, "<img src=\"img/");
-    WriteBytes(page, fileName);
+    WriteBytes(page, NameInAddress(fileName, state.Room.Spare));
     WriteBytes(page, "\" alt=\"\">");
     WriteBytes(page, afterAndEnd);
 }
@@ -21,7 +22,7 @@ void WriteInlineImages(BuildState& state, TextView) {
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     const size_t start = state.PageFile.PendingUsed;
     for (const TextView picture : ListPictures(state, name, "_img*.*")) {
-        WriteImageLine(state.PageFile, picture, "\r\n");
+        WriteImageLine(state, picture, "\r\n");
     }
     NoteWrittenFromListing(state, start);
 }
@@ -70,7 +71,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
         WriteBytes(page,
                    "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
                    "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
-        WriteImageLine(page, pictures[k], "</div>\r\n");
+        WriteImageLine(state, pictures[k], "</div>\r\n");
     }
     NoteWrittenFromListing(state, start);
     ++state.GalleryCounter;

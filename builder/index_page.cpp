@@ -15,7 +15,8 @@ Text IndexHeader(BuildState& state) {
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);
-    header = ReplaceAll(header, "PAGEICON", "\"img/" + siteIcon + "\"");
+    Text room;
+    header = ReplaceAll(header, "PAGEICON", "\"img/" + Text(NameInAddress(siteIcon, room)) + "\"");
     return Left(header, FindLast(header, "\r\n"));
 }
 
@@ -40,7 +41,7 @@ void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     WriteBytes(index, "<li><a href=\"page");
     WriteBytes(index, NumberText(static_cast<long long>(page + 1)));
     WriteBytes(index, ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
-    WriteBytes(index, icon);
+    WriteBytes(index, NameInAddress(icon, state.Room.Spare));
     WriteBytes(index, "\" alt=\"\" />");
     WriteBytes(index, state.PageTitle[page]);
     if (!state.PageBalloon[page].empty()) {

@@ -191,6 +191,30 @@ const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, Text
     return state.Room.Pictures;
 }
 
+TextView NameInAddress(TextView name, Text& room) {
+    if (name.find_first_of("#?%\"") == TextView::npos) return name;
+    room.clear();
+    for (char c : name) {
+        switch (c) {
+            case '#':
+                room += "%23";
+                break;
+            case '?':
+                room += "%3F";
+                break;
+            case '%':
+                room += "%25";
+                break;
+            case '"':
+                room += "%22";
+                break;
+            default:
+                room += c;
+        }
+    }
+    return room;
+}
+
 // A name is refused when it is absolute ("\" or "/" first), begins with a
 // drive ("C:"), has a component made only of dots and spaces with two dots
 // or more (which Windows reduces to ".."; "...", ".. ", ". ."), or has a

@@ -264,15 +264,31 @@ void NoteLeftoverPages(BuildState& state) {
         AddWarningLine(state, name + " is left from an earlier build");
 }
 
-// True when the project holds the file (a name relative to the project
-// folder with "/"), or the build wrote or meant to write it.
-bool ProjectHolds(BuildState& state, const Text& name) {
+// Whether the project holds the file (a name relative to the project
+// folder with "/"), or the build wrote or meant to write it; or holds it
+// only in another letter case, which the file systems of most web hosts
+// tell apart: onDisk is then its name as the folder lists it.
+enum class Presence { There, OtherCase, Missing };
+
+Presence FindInProject(BuildState& state, const Text& name, Text& onDisk) {
     const auto known = state.Checks.Names.find(TextView(name));
-    if (known != state.Checks.Names.end() && known->second == kKnownThere) return true;
-    if (name.find_first_of("*?\\") != Text::npos) return false;
+    if (known != state.Checks.Names.end() && known->second == kKnownThere) return Presence::There;
+    if (name.find('\\') != Text::npos) return Presence::Missing;
     const size_t cut = name.find_last_of('/');
     const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
-    return !ListProjectFiles(state, folder, name.substr(folder.size())).empty();
+    const TextView file = TextView(name).substr(folder.size());
+    // A "*" or "?" of the name (an address may hold one, escaped) matches
+    // as a wildcard in the listing: only the name itself counts then.
+    const bool wild = file.find_first_of("*?") != TextView::npos;
+    Presence presence = Presence::Missing;
+    for (const TextView listed : ListProjectFiles(state, folder, file)) {
+        if (listed == file) return Presence::There;
+        if (presence == Presence::Missing && (!wild || EqualIgnoringCase(listed, file))) {
+            presence = Presence::OtherCase;
+            onDisk = folder + Text(listed);
+        }
+    }
+    return presence;
 }
 
 // A picture pattern ("img/x_logo.*") is there when something matches it.
@@ -463,7 +479,22 @@ void FinishSiteChecks(BuildState& state) {
         const FileReference& reference = checks.References[static_cast<size_t>(entry.Reference)];
         const bool pattern = reference.Target[0] == '?';
         const Text target = pattern ? reference.Target.substr(1) : reference.Target;
-        const bool there = pattern ? PatternMatches(state, target) : ProjectHolds(state, target);
-        if (!there) AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
+        if (pattern) {
+            if (!PatternMatches(state, target))
+                AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
+            continue;
+        }
+        Text onDisk;
+        switch (FindInProject(state, target, onDisk)) {
+            case Presence::There:
+                break;
+            case Presence::OtherCase:
+                AddProblem(state.Warnings, target + " is " + onDisk +
+                                               " on disk: the names must match on most web hosts");
+                break;
+            case Presence::Missing:
+                AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
+                break;
+        }
     }
 }

@@ -100,7 +100,9 @@ TEST(SiteChecks, WritesNothingWithoutItsTemplates) {
         for (const std::string& problem : row.problems) {
             expected += problem.compare(0, 10, "templates/") != 0
                             ? "\r" + problem
-                            : "\rcannot read " + PlatformPathText(folder.Text() + problem) +
+                            : "\rcannot read " +
+                                  PlatformPathText(folder.Text() + "templates" + NativeSeparator() +
+                                                   problem.substr(10)) +
                                   " (templates are named after the script)";
         }
         EXPECT_FALSE(built.Complete);
@@ -199,6 +201,80 @@ TEST(SiteChecks, MissingLinkedFiles) {
         "missing zip/b.zip (page2.html)",
     };
     EXPECT_EQ(WarningsOf(folder, script), expected);
+}
+
+// A linked file that the project holds only in another letter case: found
+// on Windows, a broken link on most web hosts. Pictures found by their
+// pattern are linked by their real names and are not concerned.
+TEST(SiteChecks, LinkedFileInAnotherLetterCase) {
+    const struct {
+        const char* slip;
+        const char* onDisk;
+        std::string script;
+        Lines warnings;
+    } rows[] = {
+        {"an archive",
+         "zip/tinyclock.ZIP",
+         "PAGENAME:TinyClock\r\nDONATE+DOWNLOAD\r\n#\r\n",
+         {"zip/TinyClock.zip is zip/tinyclock.ZIP on disk: the names must match on most web "
+          "hosts"}},
+        {"a picture linked by the script",
+         "img/Tools.PNG",
+         "PAGENAME:TinyClock\r\n<img src=\"img/tools.png\">\r\n#\r\n",
+         {"img/tools.png is img/Tools.PNG on disk: the names must match on most web hosts"}},
+        {"a page of the build",
+         "zip/TinyClock.zip",
+         "PAGENAME:TinyClock\r\n<a href=\"Page1.html#top\">top</a>\r\n#\r\n",
+         {"Page1.html is page1.html on disk: the names must match on most web hosts"}},
+        {"a logo found by its pattern",
+         "img/TINYCLOCK_LOGO.PNG",
+         "PAGENAME:TinyClock\r\n#\r\n",
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slip);
+        TempFolder folder;
+        WriteSiteTemplates(folder, "<img src=PAGEICON>", "PAGEID", "<a href=\"PAGEZIP\">zip</a>");
+        WriteBytesTo(folder.Path / "img" / "site.png", "icon");
+        WriteBytesTo(folder.Path / "img" / "TinyClock_logo.png", "logo");
+        WriteBytesTo(folder.Path / row.onDisk, "file");
+        if (std::string(row.onDisk) == "img/TINYCLOCK_LOGO.PNG")
+            fs::remove(folder.Path / "img" / "TinyClock_logo.png");
+        EXPECT_EQ(WarningsOf(folder, row.script), row.warnings);
+    }
+}
+
+// Picture names with "#", "?", "%" or '"' are percent-encoded in the
+// addresses the build writes, every other byte as it is; the link check
+// decodes them and finds the pictures.
+TEST(SiteChecks, PictureNamesThatWouldBreakTheirAddress) {
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"a_img #2.png", "img/a_img %232.png"},
+        {"a_img 100%25.png", "img/a_img 100%2525.png"},
+        {"a_img caf\xC3\xA9&x.png", "img/a_img caf\xC3\xA9&x.png"},
+    };
+#ifndef _WIN32  // names Windows does not allow
+    rows.push_back({"a_img why?.png", "img/a_img why%3F.png"});
+    rows.push_back({"a_img \"q\".png", "img/a_img %22q%22.png"});
+#endif
+    TempFolder folder;
+    WriteSiteTemplates(folder, "<img src=PAGEICON>\r\nlast", "PAGEID", "D PAGEID");
+    WriteBytesTo(folder.Path / "img" / "site.%.png", "icon");
+    WriteBytesTo(folder.Path / "img" / "a_logo.#1.png", "logo");
+    WriteBytesTo(folder.Path / "img" / "a_screenshot%.png", "shot");
+    for (const auto& [name, address] : rows)
+        WriteBytesTo(folder.Path / "img" / name, "picture");
+    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\nINLINEIMAGE\r\nSCREENSHOT\r\n#\r\n"), Lines{});
+    const std::string page = ReadBytes(folder.Path / "page1.html");
+    EXPECT_EQ(page.substr(0, page.find('\r')), "<img src=\"img/a_logo.%231.png\">");
+    for (const auto& [name, address] : rows) {
+        EXPECT_NE(page.find("<img src=\"" + address + "\" alt=\"\">\r\n"), std::string::npos)
+            << address;
+    }
+    EXPECT_NE(page.find("<img src=\"img/a_screenshot%25.png\" alt=\"\"></div>"), std::string::npos);
+    const std::string index = ReadBytes(folder.Path / "index.html");
+    EXPECT_NE(index.find("src=\"img/a_logo.%231.png\" alt=\"\" />"), std::string::npos);
+    EXPECT_NE(index.find("<img src=\"img/site.%25.png\">"), std::string::npos);
 }
 
 // A page above the build's last one, whatever it holds, is named and kept.
