@@ -2,6 +2,7 @@
 // site script goes, then lays out the project folder with the sample script,
 // the default templates and the files they refer to, from the program's
 // resources.
+#include <algorithm>
 #include <vector>
 
 #include "common/command_dialogs.h"
@@ -87,6 +88,14 @@ bool ProjectFolderReady(const Text& folder) {
     return path.empty() || PathExists(path) || MakeFolder(path);
 }
 
+// A question whose No answers Enter: the user's own files are replaced
+// only on purpose. True for Yes.
+bool AnsweredYes(WindowHandle owner, const Text& question) {
+    const unsigned flags =
+        MessageYesNo | MessageDefaultSecond | MessageIconQuestion | MessageTaskModal;
+    return ShowMessage(owner, question, flags) == MessageAnswerYes;
+}
+
 // Asks before the defaults replace files that exist; true to go on.
 bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
     Text existing;
@@ -96,12 +105,37 @@ bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& file
         existing += PlatformPathText(file.Path);
     }
     if (existing.empty()) return true;
-    const Text question =
-        "These files exist and will be replaced by the defaults:" + existing + "\r\rReplace them?";
-    // No answers Enter: the user's own script is replaced only on purpose.
-    const unsigned flags =
-        MessageYesNo | MessageDefaultSecond | MessageIconQuestion | MessageTaskModal;
-    return ShowMessage(owner, question, flags) == MessageAnswerYes;
+    return AnsweredYes(owner, "These files exist and will be replaced by the defaults:" + existing +
+                                  "\r\rReplace them?");
+}
+
+// The folder's other site scripts, in byte order: their sites and the new
+// one would write the same index.html and pages.
+std::vector<Text> OtherSiteScripts(const Text& folder, const Text& scriptName) {
+    std::vector<Text> others;
+    NameList names;
+    if (!ListFolderNames(folder, names)) return others;
+    for (size_t i = 0; i < NameCount(names); ++i) {
+        const TextView name = NameAt(names, i);
+        if (MatchesPattern(name, "*.build.txt") && UpperCase(Text(name)) != UpperCase(scriptName))
+            others.emplace_back(name);
+    }
+    std::sort(others.begin(), others.end());
+    return others;
+}
+
+// Asks before a project is laid out beside another site; true to go on.
+bool MayShareTheFolder(WindowHandle owner, const Text& folder, const Text& base) {
+    const std::vector<Text> others = OtherSiteScripts(folder, base + ".build.txt");
+    if (others.empty()) return true;
+    Text named = others[0];
+    for (size_t i = 1; i < others.size(); ++i)
+        named += (i + 1 == others.size() ? " and " : ", ") + others[i];
+    const bool one = others.size() == 1;
+    return AnsweredYes(owner, Text("This folder holds the site") + (one ? " of " : "s of ") +
+                                  named + (one ? "; both" : "; all") +
+                                  " write index.html and page1.html... here.\r\rLay out \"" + base +
+                                  "\" here all the same?");
 }
 
 void MakeProjectFolder(const Text& path, ProblemList& problems) {
@@ -139,6 +173,7 @@ bool NewProject(WindowHandle owner, Text* createdScript) {
     }
     const Text base = ChosenBaseName(chosen, folder);
     const std::vector<ProjectFile> files = DefaultFiles(folder, base);
+    if (!MayShareTheFolder(owner, folder, base)) return true;
     if (!MayReplaceExisting(owner, files)) return true;
 
     ProblemList problems;

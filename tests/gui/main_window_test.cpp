@@ -1339,6 +1339,14 @@ bool HoldDefaults(const Bytes& folder, const ProjectFile (&files)[N]) {
     return true;
 }
 
+// A question whose No button answers Enter.
+void CheckNoIsDefault(const MessageBoxView& view) {
+    const HWND no = GetDlgItem(view.Box, IDNO);
+    const LONG style = no ? GetWindowLongW(no, GWL_STYLE) : 0;
+    Check((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+          "No is the default button (style " + Number(style & BS_TYPEMASK) + ")");
+}
+
 // Presses the new-project button and chooses the path in the save dialog.
 bool ChooseNewProject(const Target& target, HWND main, const Bytes& path, bool screenshot) {
     PostClick(GetDlgItem(main, 1002));
@@ -1391,10 +1399,7 @@ void NewProjectButton() {
                     const MessageBoxView view = ReadMessageBox(box);
                     CheckMessageBox(view, question, {IDYES, IDNO}, "question");
                     // Enter must not replace the user's script.
-                    const HWND no = GetDlgItem(view.Box, IDNO);
-                    const LONG style = no ? GetWindowLongW(no, GWL_STYLE) : 0;
-                    Check((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
-                          "No is the default button (style " + Number(style & BS_TYPEMASK) + ")");
+                    CheckNoIsDefault(view);
                     Answer(view, IDNO, "No");
                 }
                 Bytes script;
@@ -1417,6 +1422,22 @@ void NewProjectButton() {
                     Check(HoldDefaults(folder, kProjectFiles),
                           "Yes: the four files hold the defaults again");
                 }
+            }
+            // Another project in the folder of demo.build.txt: asked first, No.
+            if (ChooseNewProject(target, main, folder + "games.txt", false)) {
+                const HWND box = WaitMessageBox(target, main);
+                if (Check(box != nullptr, "question for a second site shown")) {
+                    const MessageBoxView view = ReadMessageBox(box);
+                    CheckMessageBox(view,
+                                    "This folder holds the site of demo.build.txt; both write "
+                                    "index.html and page1.html... here.\r\rLay out \"games\" "
+                                    "here all the same?",
+                                    {IDYES, IDNO}, "question");
+                    CheckNoIsDefault(view);
+                    Answer(view, IDNO, "No");
+                }
+                Check(!FileExists(folder + "games.build.txt"),
+                      "No: games.build.txt is not laid out beside demo.build.txt");
             }
             CloseMainWindow(target, main);
         }

@@ -289,6 +289,35 @@ TEST(NewProject, AsksBeforeReplacing) {
     EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png"), "my own picture");
 }
 
+// A folder that holds another site's script: the new project would write
+// the same index.html and pages, so the command asks first, No the default.
+TEST(NewProject, AsksBeforeLayingOutBesideAnotherSite) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "tools.build.txt", "the tools site");
+    WriteBytesTo(folder.Path / "index.html", "the tools index");
+    const Text chosen = folder.Text() + "games.txt\n";
+    const std::string question =
+        "This folder holds the site of tools.build.txt; both write index.html and page1.html... "
+        "here.\n\nLay out \"games\" here all the same?\n";
+    for (const char* answer : {"n\n", "\n", ""}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(RunNewProject(chosen + answer), question);
+        EXPECT_FALSE(fs::exists(folder.Path / "games.build.txt"));
+        EXPECT_FALSE(fs::exists(folder.Path / "templates"));
+    }
+    EXPECT_EQ(RunNewProject(chosen + "y\n"),
+              question + "Project \"games\" created in\n" + folder.Text() + "\n");
+    ExpectFromResource(folder.Path / "games.build.txt", "sample_script.txt");
+    EXPECT_EQ(ReadBytes(folder.Path / "tools.build.txt"), "the tools site");
+
+    // The project's own script is not another site (the replace question
+    // names it); with two others both are named.
+    WriteBytesTo(folder.Path / "anna.build.txt", "another site");
+    EXPECT_EQ(RunNewProject(folder.Text() + "tools.txt\n"),
+              "This folder holds the sites of anna.build.txt and games.build.txt; all write "
+              "index.html and page1.html... here.\n\nLay out \"tools\" here all the same?\n");
+}
+
 // The files the templates refer to are written only when absent, with no
 // question: a second run on a project that lost one writes it again and
 // keeps the other.

@@ -236,10 +236,9 @@ TEST(SiteChecks, LinkedFileInAnotherLetterCase) {
         TempFolder folder;
         WriteSiteTemplates(folder, "<img src=PAGEICON>", "PAGEID", "<a href=\"PAGEZIP\">zip</a>");
         WriteBytesTo(folder.Path / "img" / "site.png", "icon");
-        WriteBytesTo(folder.Path / "img" / "TinyClock_logo.png", "logo");
+        const bool logo = std::string(row.onDisk) == "img/TINYCLOCK_LOGO.PNG";
+        if (!logo) WriteBytesTo(folder.Path / "img" / "TinyClock_logo.png", "logo");
         WriteBytesTo(folder.Path / row.onDisk, "file");
-        if (std::string(row.onDisk) == "img/TINYCLOCK_LOGO.PNG")
-            fs::remove(folder.Path / "img" / "TinyClock_logo.png");
         EXPECT_EQ(WarningsOf(folder, row.script), row.warnings);
     }
 }
