@@ -9,20 +9,6 @@ Text SiteName;
 
 namespace {
 
-enum class LineKind {
-    Website,
-    Description,
-    PageStart,
-    Redirect,
-    IncludedBody,
-    InlineImages,
-    Screenshots,
-    Download,
-    Comment,
-    Empty,
-    FreeText,
-};
-
 // The tags in the order they are tested; the first one the line begins with
 // decides. Only DESC:/DONATE+DOWNLOAD and INCLUDE:/INLINEIMAGE share a first
 // byte, and no line begins with both of a pair, so the first byte chooses
@@ -180,7 +166,9 @@ void SetSiteDescription(BuildState& state, TextView line) {
 size_t DispatchLine(BuildState& state, size_t index) {
     const TextView line = TrimView(LineAt(state, index));
     state.LineIndex = index;
-    switch (KindOfLine(line)) {
+    const LineKind kind = KindOfLine(line);
+    if (kind != LineKind::FreeText) NoteLineMet(state, index, line, kind);
+    switch (kind) {
         case LineKind::Website:
             SiteName = RemoveAll(line, "WEBSITE:");
             break;
@@ -213,7 +201,7 @@ size_t DispatchLine(BuildState& state, size_t index) {
         case LineKind::FreeText: {
             const size_t next = WriteParagraph(state, index);
             for (size_t text = index; text < next; ++text)
-                NoteTextLine(state, text, TrimView(LineAt(state, text)));
+                NoteParagraphLine(state, index, text, TrimView(LineAt(state, text)));
             return next;
         }
     }
@@ -324,12 +312,13 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         message = buildPath + ProblemReport(state.Problems);
         return false;
     }
-    state.PageCount = CountOccurrences(state.ScriptText, "PAGENAME:") - 1;
+    state.PageCount = CountPageNames(state) - 1;
     for (size_t index = 0; index < LineCount(state);) {
         const size_t next = DispatchLine(state, index);
         NoteLinesEncoding(state, index, next);
         index = next;
     }
+    FinishLineChecks(state);
     ClosePageWithoutFooter(state);
     WriteIndexPage(state);
     FinishSiteChecks(state);

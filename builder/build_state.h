@@ -45,6 +45,21 @@ struct WrittenOutput {
     Text TagLine;
 };
 
+// What a line of the script is, by its leading tag (builder/build_site.cpp).
+enum class LineKind {
+    Website,
+    Description,
+    PageStart,
+    Redirect,
+    IncludedBody,
+    InlineImages,
+    Screenshots,
+    Download,
+    Comment,
+    Empty,
+    FreeText,
+};
+
 // Hashes of texts and of file identities for the checks' lookups; texts are
 // found by their views without a copy.
 struct ViewHash {
@@ -80,6 +95,24 @@ struct SiteChecks {
     bool ExpectUtf8 = false;
     bool ScriptNotUtf8 = false;
     int ListedOfPage = -1;
+
+    // The script's lines as the walk meets them (builder/script_checks.cpp).
+    // The run of lines that reach no page, while one is gathered: its first
+    // and last line that is not empty.
+    bool LostRun = false;
+    size_t LostFirst = 0;
+    size_t LostLast = 0;
+    // The "#" line that closed a page last, and that page.
+    size_t ClosingLine = 0;
+    int ClosedPage = -1;
+    // The lines where "PAGENAME:" stands other than at the start of the
+    // line, ascending, and the next of them that the walk meets.
+    std::vector<size_t> StrayPageNames;
+    size_t NextStray = 0;
+    // The page and line of the last download block written.
+    int DownloadPage = -1;
+    size_t DownloadLine = 0;
+    bool SiteNamed = false;  // a "WEBSITE:" line was met
 };
 
 // Texts that the block writers fill afresh for every page. They are kept
@@ -228,3 +261,37 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
 // the img listing are passed over).
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
 void FinishSiteChecks(BuildState& state);
+// Redirect pages of the project folder that this build did not write
+// (builder/script_checks.cpp).
+void NoteLeftoverRedirects(BuildState& state);
+// The N of a page name "page<N>.html" (any letter case), or 0.
+long long PageNumberOf(TextView name);
+// True for the name of a file this build wrote, as the pages link it.
+bool IsOutputName(const BuildState& state, TextView name);
+// "line N: ", and a warning in the order met.
+Text LineLabel(size_t lineIndex);
+void AddWarningLine(BuildState& state, Text line);
+
+// builder/script_checks.cpp: what the script's lines reach. Every line is
+// met once: a paragraph's lines by NoteParagraphLine, every other line by
+// NoteLineMet before it is handled.
+//
+// The number of "PAGENAME:" in the script, noting the lines where one
+// stands other than at the start of the line.
+int CountPageNames(BuildState& state);
+void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind kind);
+void NoteParagraphLine(BuildState& state, size_t firstLine, size_t lineIndex, TextView line);
+// A picture tag whose pattern img/<stem><suffix> matched nothing.
+void NoteNoPicture(BuildState& state, TextView line, TextView stem, TextView suffix);
+// A redirect page of the line, named `name`: written, or refused (file is
+// null when the name was refused before any open).
+void NoteRedirectPage(BuildState& state, TextView line, const Text& name, const OutputFile* file);
+// An included body of the line that could not be read.
+void NoteUnreadBody(BuildState& state, TextView line, const Text& name, bool refused);
+void NoteDownloadLine(BuildState& state, TextView line);
+// The end of the walk: the last run of lines on no page, a missing
+// "WEBSITE:" line.
+void FinishLineChecks(BuildState& state);
+// The text with its control characters named ("[tab]"), as a warning
+// shows a script's text.
+Text ReadableText(TextView text);

@@ -30,6 +30,7 @@ Text DownloadInstructions(TextView line, const Text& pageName) {
 
 void WriteDownloadBlock(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
+    NoteDownloadLine(state, line);
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     Text& block = state.Room.Template;
     block.clear();  // a template that cannot be read is empty text

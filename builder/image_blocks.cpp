@@ -17,11 +17,13 @@ void WriteImageLine(BuildState& state, TextView fileName, TextView afterAndEnd) 
 }  // namespace
 
 // Writes every picture <PageName>_img*.* of the current page, one line each.
-void WriteInlineImages(BuildState& state, TextView) {
+void WriteInlineImages(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
     const size_t start = state.PageFile.PendingUsed;
-    for (const TextView picture : ListPictures(state, name, "_img*.*")) {
+    const std::vector<TextView>& pictures = ListPictures(state, name, "_img*.*");
+    if (pictures.empty()) NoteNoPicture(state, line, name, "_img*.*");
+    for (const TextView picture : pictures) {
         WriteImageLine(state, picture, "\r\n");
     }
     NoteWrittenFromListing(state, start);
@@ -40,7 +42,10 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
         return;
     }
     const std::vector<TextView>& pictures = ListPictures(state, label, "_screenshot*.*");
-    if (pictures.empty()) return;
+    if (pictures.empty()) {
+        NoteNoPicture(state, line, label, "_screenshot*.*");
+        return;
+    }
     // The lines are written in pieces, straight into the page's buffer; a
     // piece may end one line and begin the next.
     const Text letter = Letter(state.GalleryCounter);

@@ -26,9 +26,11 @@ void WriteIncludedBody(BuildState& state, TextView line) {
     Text body(line);
     if (!NameStaysInProject(name)) {
         AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
+        NoteUnreadBody(state, line, name, true);
+    } else if (ReadProjectFile(state, path, body)) {
+        NoteFileEncoding(state, LinkedName("templates/" + name), body);
     } else {
-        if (ReadProjectFile(state, path, body))
-            NoteFileEncoding(state, LinkedName("templates/" + name), body);
+        NoteUnreadBody(state, line, name, false);
     }
     WriteLine(state.PageFile, body);
 }
@@ -40,13 +42,16 @@ void WriteRedirectPage(BuildState& state, TextView line) {
     const Text path = state.ProjectFolder + name;
     if (!NameStaysInProject(name)) {
         AddProblem(state.Problems, ProblemCannotWrite(PlatformPathText(path)));
+        NoteRedirectPage(state, line, name, nullptr);
         return;
     }
     OutputFile redirect;
     OpenBuildOutput(state, path, redirect);
-    NoteOutputWritten(state, LinkedName(name));
+    const Text linked = LinkedName(name);
+    NoteOutputWritten(state, linked);
     NoteOutputIdentity(state, redirect, true, state.LineIndex, line);
     WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page" +
                             NumberText(state.CurrentPage + 1) + ".html\">");
     CloseBuildOutput(state, redirect);
+    NoteRedirectPage(state, line, linked, &redirect);
 }

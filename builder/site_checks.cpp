@@ -86,14 +86,6 @@ TextView MeantTag(TextView word) {
     return best;
 }
 
-Text LineLabel(size_t lineIndex) {
-    return "line " + NumberText(static_cast<long long>(lineIndex + 1)) + ": ";
-}
-
-void AddWarningLine(BuildState& state, Text line) {
-    state.Checks.Entries.push_back({std::move(line), -1});
-}
-
 // Notes that the page refers to a file (a picture pattern or an address),
 // which is looked for once the build is done.
 long long PageSerialOf(SiteChecks& checks, TextView pageFile) {
@@ -234,23 +226,6 @@ const std::vector<TextView>& ListProjectFiles(BuildState& state, TextView folder
     return state.Checks.Found;
 }
 
-// The name of a page written by the build: "page<N>.html" with N from 1 and
-// no leading zero, in any letter case; 0 for any other name.
-long long PageNumberOf(TextView name) {
-    if (name.size() < 10 || !EqualIgnoringCase(name.substr(0, 4), "page") ||
-        !EqualIgnoringCase(name.substr(name.size() - 5), ".html")) {
-        return 0;
-    }
-    const TextView digits = name.substr(4, name.size() - 9);
-    if (digits.empty() || digits[0] == '0' || digits.size() > 15) return 0;
-    long long number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 // The project's pages above the last one of this build.
 void NoteLeftoverPages(BuildState& state) {
     std::vector<std::pair<long long, Text>> left;
@@ -372,12 +347,42 @@ void NoteLinesEncoding(BuildState& state, size_t from, size_t to) {
     }
 }
 
+// The name of a page written by the build: "page<N>.html" with N from 1 and
+// no leading zero, in any letter case; 0 for any other name.
+long long PageNumberOf(TextView name) {
+    if (name.size() < 10 || !EqualIgnoringCase(name.substr(0, 4), "page") ||
+        !EqualIgnoringCase(name.substr(name.size() - 5), ".html")) {
+        return 0;
+    }
+    const TextView digits = name.substr(4, name.size() - 9);
+    if (digits.empty() || digits[0] == '0' || digits.size() > 15) return 0;
+    long long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+bool IsOutputName(const BuildState& state, TextView name) {
+    const auto known = state.Checks.Names.find(name);
+    return known != state.Checks.Names.end() && known->second == kKnownThere;
+}
+
+Text LineLabel(size_t lineIndex) {
+    return "line " + NumberText(static_cast<long long>(lineIndex + 1)) + ": ";
+}
+
+void AddWarningLine(BuildState& state, Text line) {
+    state.Checks.Entries.push_back({std::move(line), -1});
+}
+
 void NoteTextLine(BuildState& state, size_t lineIndex, TextView line) {
     const TextView word = line.substr(0, line.find_first_of(": "));
     const TextView tag = MeantTag(word);
     if (tag.empty()) return;
-    AddWarningLine(state, LineLabel(lineIndex) + Text(word) + " is not a tag (did you mean " +
-                              Text(tag) + "?)");
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(word) +
+                              " is not a tag (did you mean " + Text(tag) + "?)");
 }
 
 void NoteMissingFooter(BuildState& state, size_t page) {
@@ -441,12 +446,16 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
     const std::pair<uint64_t, uint64_t> key{file.File.Identity.Volume, file.File.Identity.Index};
     const auto [output, added] = state.Checks.Outputs.try_emplace(key);
     WrittenOutput& earlier = output->second;
-    if (!added && earlier.Redirect != redirect) {
+    if (!added && earlier.Redirect && redirect) {
+        AddWarningLine(state, LineLabel(lineIndex) + ReadableText(tagLine) +
+                                  " writes the file of line " +
+                                  NumberText(static_cast<long long>(earlier.Line + 1)) + " again");
+    } else if (!added && earlier.Redirect != redirect) {
         if (redirect) {
-            AddWarningLine(state,
-                           LineLabel(lineIndex) + Text(tagLine) + " replaces a page of this site");
+            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(tagLine) +
+                                      " replaces a page of this site");
         } else {
-            AddWarningLine(state, LineLabel(earlier.Line) + earlier.TagLine +
+            AddWarningLine(state, LineLabel(earlier.Line) + ReadableText(earlier.TagLine) +
                                       " is replaced by a page of this site");
         }
     }
@@ -470,6 +479,7 @@ void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, b
 
 void FinishSiteChecks(BuildState& state) {
     NoteLeftoverPages(state);
+    NoteLeftoverRedirects(state);
     SiteChecks& checks = state.Checks;
     for (const WarningEntry& entry : checks.Entries) {
         if (entry.Reference < 0) {

@@ -89,6 +89,10 @@ void UseUtf8Names(bool utf8);
 // it (the command line, the dialogs), held in UTF-8; the same text elsewhere.
 Text PathInUtf8(const Text& systemPath);
 
+// A text written in UTF-8 (a character of a message) in the code page that
+// names are held in now; the fallback where that code page lacks one of
+// its characters.
+Text TextFromUtf8(TextView utf8, TextView fallback);
 Text UpperCase(const Text& text);
 Text ExeFolder();
 Text CurrentFolder();

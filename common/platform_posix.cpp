@@ -370,6 +370,10 @@ Text PathInUtf8(const Text& systemPath) {
     return systemPath;
 }
 
+Text TextFromUtf8(TextView utf8, TextView) {
+    return Text(utf8);
+}
+
 // Upper-casing by the rules of Windows code page 1252.
 Text UpperCase(const Text& text) {
     Text upper = text;

@@ -408,6 +408,19 @@ Text PathInUtf8(const Text& systemPath) {
     return WinTextIn(CP_UTF8, wide.data(), wide.size());
 }
 
+Text TextFromUtf8(TextView utf8, TextView fallback) {
+    if (NameCodePage == CP_UTF8) return Text(utf8);
+    const std::wstring wide = WinWideIn(CP_UTF8, utf8);
+    const int length = static_cast<int>(wide.size());
+    BOOL lacking = FALSE;
+    const int count =
+        WideCharToMultiByte(NameCodePage, 0, wide.data(), length, nullptr, 0, nullptr, &lacking);
+    if (count <= 0 || lacking) return Text(fallback);
+    Text text(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(NameCodePage, 0, wide.data(), length, text.data(), count, nullptr, nullptr);
+    return text;
+}
+
 // Upper-casing by the rules of the system's code page (CharUpperBuffA),
 // zero bytes included.
 Text UpperCase(const Text& text) {

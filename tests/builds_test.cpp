@@ -72,7 +72,10 @@ TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
 
     SiteName.clear();
     Text message;
-    const bool complete = BuildScript(work.Text() + ScriptName(caseDir), message);
+    BuildState state;
+    const bool complete = BuildScript(work.Text() + ScriptName(caseDir), message, state);
+    // The message is in the build's code page; the expected texts are UTF-8.
+    if (!state.Utf8Names) message = PathInUtf8(message);
 
     const std::string wanted = ExpectedMessage(caseDir, work.Text());
     // Windows names paths in problems as they were given, so a "/" written

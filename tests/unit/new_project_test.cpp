@@ -383,15 +383,22 @@ TEST(NewProject, BuildsAtOnce) {
     Text message;
     SiteName.clear();
     EXPECT_TRUE(BuildScript(folder.Text() + "demo.build.txt", message));
-    // Its pages have no logos and no archives yet: the build says so.
-    EXPECT_EQ(message, folder.Text() +
-                           "demo.build.txt\r\rGenerated 3 webpages + index\r\rWarnings:"
-                           "\rmissing img/MySoft1_logo.* (page1.html and 1 more)"
-                           "\rmissing zip/MySoft1.zip (page1.html)"
-                           "\rmissing img/MySoft2_logo.* (page2.html and 1 more)"
-                           "\rmissing zip/MySoft2.zip (page2.html)"
-                           "\rmissing img/MySoft3_logo.* (page3.html and 1 more)"
-                           "\rmissing zip/MySoft3.zip (page3.html)");
+    // Its pages have no logos, pictures and archives yet: the build says so.
+    EXPECT_EQ(
+        message,
+        folder.Text() +
+            "demo.build.txt\r\rGenerated 3 webpages + index\r\rWarnings:"
+            "\rmissing img/MySoft1_logo.* (page1.html and 1 more)"
+            "\rline 8: SCREENSHOT finds no picture img/MySoft1_screenshot*.*"
+            "\rmissing zip/MySoft1.zip (page1.html)"
+            "\rmissing img/MySoft2_logo.* (page2.html and 1 more)"
+            "\rline 14: INLINEIMAGE finds no picture img/MySoft2_img*.*"
+            "\rline 16: SCREENSHOT finds no picture img/MySoft2_screenshot*.*"
+            "\rmissing zip/MySoft2.zip (page2.html)"
+            "\rmissing img/MySoft3_logo.* (page3.html and 1 more)"
+            "\rline 22: SCREENSHOT:app3_subapp1 finds no picture img/app3_subapp1_screenshot*.*"
+            "\rline 24: SCREENSHOT:app3_subapp2 finds no picture img/app3_subapp2_screenshot*.*"
+            "\rmissing zip/MySoft3.zip (page3.html)");
     for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
         EXPECT_TRUE(fs::exists(folder.Path / page)) << page;
     }

@@ -27,27 +27,27 @@ TEST(SiteChecks, ScriptSlips) {
         std::string script;
         Lines warnings;
     } rows[] = {
-        {"none", "WEBSITE:S\r\nPAGENAME:a\r\nSome TEXT here\r\nGHOST:a.html\r\n#\r\n", {}},
+        {"none", "WEBSITE:S\r\nPAGENAME:a\r\nGHOST:a.html\r\nSome TEXT here\r\n#\r\n", {}},
         {"a misspelled tag written as text, with its line",
          "WEBSITE:S\r\nPAGENAME:a\r\nSCRENSHOT\r\n#\r\n",
          {"line 3: SCRENSHOT is not a tag (did you mean SCREENSHOT?)"}},
         {"two edits from a long tag, one from a short one",
-         "PAGENAME:a\r\nINLNEIMAGS\r\nGHOTS:x\r\nGOST:x\r\n#\r\n",
-         {"line 2: INLNEIMAGS is not a tag (did you mean INLINEIMAGE?)",
-          "line 4: GOST is not a tag (did you mean GHOST?)"}},
+         "WEBSITE:S\r\nPAGENAME:a\r\nINLNEIMAGS\r\nGHOTS:x\r\nGOST:x\r\n#\r\n",
+         {"line 3: INLNEIMAGS is not a tag (did you mean INLINEIMAGE?)",
+          "line 5: GOST is not a tag (did you mean GHOST?)"}},
         {"a tag in another letter case, on each line a paragraph takes",
-         "PAGENAME:a\r\ntext\r\nWebsite:S\r\nDesc: x\r\n#\r\n",
-         {"line 3: Website is not a tag (did you mean WEBSITE?)",
-          "line 4: Desc is not a tag (did you mean DESC?)"}},
+         "WEBSITE:S\r\nPAGENAME:a\r\ntext\r\nWebsite:S\r\nDesc: x\r\n#\r\n",
+         {"line 4: Website is not a tag (did you mean WEBSITE?)",
+          "line 5: Desc is not a tag (did you mean DESC?)"}},
         {"a block without its # line, before the next page and at the end",
-         "PAGENAME:a\r\nPAGENAME:b\r\n#\r\nPAGENAME:c\r\n",
+         "WEBSITE:S\r\nPAGENAME:a\r\nPAGENAME:b\r\n#\r\nPAGENAME:c\r\n",
          {"page1.html has no footer: its block does not end with a # line",
           "page3.html has no footer: its block does not end with a # line"}},
         {"a redirect page over a page, and a page over a redirect page",
-         "PAGENAME:a\r\n#\r\nPAGENAME:b\r\nGHOST:page1.html\r\nGHOST:page3.html\r\n#\r\n"
-         "PAGENAME:c\r\n#\r\n",
-         {"line 4: GHOST:page1.html replaces a page of this site",
-          "line 5: GHOST:page3.html is replaced by a page of this site"}},
+         "WEBSITE:S\r\nPAGENAME:a\r\n#\r\nPAGENAME:b\r\nGHOST:page1.html\r\nGHOST:page3.html\r\n"
+         "#\r\nPAGENAME:c\r\n#\r\n",
+         {"line 5: GHOST:page1.html replaces a page of this site",
+          "line 6: GHOST:page3.html is replaced by a page of this site"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.slip);
@@ -115,7 +115,8 @@ TEST(SiteChecks, WritesNothingWithoutItsTemplates) {
     WritePlainTemplates(folder);
     fs::remove(folder.Path / download);
     WriteBytesTo(folder.Path / "img" / "a_logo.png", "logo");
-    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\nsee DONATE+DOWNLOAD\r\n#DONATE+DOWNLOAD\r\n"),
+    EXPECT_EQ(WarningsOf(folder,
+                         "WEBSITE:S\r\nPAGENAME:a\r\nsee DONATE+DOWNLOAD\r\n#DONATE+DOWNLOAD\r\n"),
               Lines{});
 }
 
@@ -131,33 +132,33 @@ TEST(SiteChecks, NotUtf8WhereThePagesDeclareIt) {
     } rows[] = {
         {"a Latin-1 letter in the script",
          "<meta charset=\"utf-8\">PAGEID",
-         "PAGENAME:a\r\n\r\nA Caf\xE9 au lait\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:a\r\n\r\nA Caf\xE9 au lait\r\n#\r\n",
          "",
-         {"line 3: not UTF-8 (byte E9 after \"Caf\"): save the script as UTF-8"}},
+         {"line 4: not UTF-8 (byte E9 after \"Caf\"): save the script as UTF-8"}},
         {"one first on its line, another in a tag line",
          "<meta http-equiv=Content-Type content='text/html; CHARSET=UTF-8'>",
-         "PAGENAME:\xE9t\xE9\r\n\xA0x\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:\xE9t\xE9\r\n\xA0x\r\n#\r\n",
          "",
-         {"line 1: not UTF-8 (byte E9 after \"PAGENAME:\"): save the script as UTF-8",
-          "line 2: not UTF-8 (byte A0 first): save the script as UTF-8"}},
+         {"line 2: not UTF-8 (byte E9 after \"PAGENAME:\"): save the script as UTF-8",
+          "line 3: not UTF-8 (byte A0 first): save the script as UTF-8"}},
         {"a Latin-1 footer",
          "<meta charset=utf-8>",
-         "PAGENAME:a\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:a\r\n#\r\n",
          "x\r\n\xA9 me",
          {"templates/site.footer.html is not UTF-8 (byte A9 on line 2): save it as UTF-8"}},
         {"an included body",
          "<meta charset=utf-8>",
-         "PAGENAME:a\r\nINCLUDE:b.html\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:a\r\nINCLUDE:b.html\r\n#\r\n",
          "",
          {"templates/b.html is not UTF-8 (byte E9 on line 1): save it as UTF-8"}},
         {"UTF-8 throughout",
          "<meta charset=utf-8>",
-         "PAGENAME:Caf\xC3\xA9\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:Caf\xC3\xA9\r\n#\r\n",
          "\xE2\x80\xA6",
          {}},
         {"pages that declare another charset",
          "<meta charset=windows-1252>",
-         "PAGENAME:Caf\xE9\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:Caf\xE9\r\n#\r\n",
          "\xA9",
          {}},
     };
@@ -188,7 +189,7 @@ TEST(SiteChecks, MissingLinkedFiles) {
     WriteBytesTo(folder.Path / "zip" / "a.zip", "archive");
     WriteBytesTo(folder.Path / "style.css", "css");
     const std::string script =
-        "PAGENAME:a\r\nDONATE+DOWNLOAD\r\n"
+        "WEBSITE:S\r\nPAGENAME:a\r\nDONATE+DOWNLOAD\r\n"
         "See <a href=\"https://example.com/x.png\">this</a>, <a href=mailto:me@x>me</a>,"
         " <a href=\"#top\">top</a>, <a href=\"/abs.html\">abs</a>, <a href='//cdn/x.js'>cdn</a>,"
         " <img src=\"img/my%20picture.png\"> <img SRC = \"img/gone.png#x\"> and"
@@ -215,20 +216,20 @@ TEST(SiteChecks, LinkedFileInAnotherLetterCase) {
     } rows[] = {
         {"an archive",
          "zip/tinyclock.ZIP",
-         "PAGENAME:TinyClock\r\nDONATE+DOWNLOAD\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:TinyClock\r\nDONATE+DOWNLOAD\r\n#\r\n",
          {"zip/TinyClock.zip is zip/tinyclock.ZIP on disk: the names must match on most web "
           "hosts"}},
         {"a picture linked by the script",
          "img/Tools.PNG",
-         "PAGENAME:TinyClock\r\n<img src=\"img/tools.png\">\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:TinyClock\r\n<img src=\"img/tools.png\">\r\n#\r\n",
          {"img/tools.png is img/Tools.PNG on disk: the names must match on most web hosts"}},
         {"a page of the build",
          "zip/TinyClock.zip",
-         "PAGENAME:TinyClock\r\n<a href=\"Page1.html#top\">top</a>\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:TinyClock\r\n<a href=\"Page1.html#top\">top</a>\r\n#\r\n",
          {"Page1.html is page1.html on disk: the names must match on most web hosts"}},
         {"a logo found by its pattern",
          "img/TINYCLOCK_LOGO.PNG",
-         "PAGENAME:TinyClock\r\n#\r\n",
+         "WEBSITE:S\r\nPAGENAME:TinyClock\r\n#\r\n",
          {}},
     };
     for (const auto& row : rows) {
@@ -263,7 +264,8 @@ TEST(SiteChecks, PictureNamesThatWouldBreakTheirAddress) {
     WriteBytesTo(folder.Path / "img" / "a_screenshot%.png", "shot");
     for (const auto& [name, address] : rows)
         WriteBytesTo(folder.Path / "img" / name, "picture");
-    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\nINLINEIMAGE\r\nSCREENSHOT\r\n#\r\n"), Lines{});
+    EXPECT_EQ(WarningsOf(folder, "WEBSITE:S\r\nPAGENAME:a\r\nINLINEIMAGE\r\nSCREENSHOT\r\n#\r\n"),
+              Lines{});
     const std::string page = ReadBytes(folder.Path / "page1.html");
     EXPECT_EQ(page.substr(0, page.find('\r')), "<img src=\"img/a_logo.%231.png\">");
     for (const auto& [name, address] : rows) {
@@ -284,7 +286,7 @@ TEST(SiteChecks, PagesLeftFromAnEarlierBuild) {
     for (const char* name :
          {"page1.html", "page3.html", "page12.html", "page03.html", "pagex.html"})
         WriteBytesTo(folder.Path / name, "old");
-    EXPECT_EQ(WarningsOf(folder, "PAGENAME:a\r\n#\r\n"),
+    EXPECT_EQ(WarningsOf(folder, "WEBSITE:S\r\nPAGENAME:a\r\n#\r\n"),
               (Lines{"page3.html is left from an earlier build",
                      "page12.html is left from an earlier build"}));
     EXPECT_TRUE(fs::exists(folder.Path / "page12.html"));
@@ -294,7 +296,9 @@ TEST(SiteChecks, PagesLeftFromAnEarlierBuild) {
 TEST(SiteChecks, MessageListsThemAfterTheProblems) {
     TempFolder folder;
     WritePlainTemplates(folder);
-    std::string script = "GHOST:../out.html\r\n";
+    // The redirect line's own warnings come first: it cannot be written,
+    // and it stands before the first page.
+    std::string script = "WEBSITE:S\r\nGHOST:../out.html\r\n";
     for (int i = 0; i < 25; ++i)
         script += "PAGENAME:p" + std::to_string(i) + "\r\n#\r\n";
     const Built built = BuildSiteScript(folder, script);
@@ -304,8 +308,8 @@ TEST(SiteChecks, MessageListsThemAfterTheProblems) {
     const size_t at = built.Message.find("\r\rProblems:");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(built.Message.substr(at, problems.size()), problems);
-    EXPECT_EQ(CountOf(built.Message, "\rmissing img/p"), 20u);
-    EXPECT_EQ(built.Message.substr(built.Message.size() - 15), "\r... and 5 more");
+    EXPECT_EQ(CountOf(built.Message, "\rmissing img/p"), 18u);
+    EXPECT_EQ(built.Message.substr(built.Message.size() - 15), "\r... and 7 more");
 }
 
 }  // namespace
