@@ -125,6 +125,7 @@ struct PageRoom {
     // The last picture lookup: its path pattern and the pictures it listed.
     Text PicturePattern;
     std::vector<TextView> Pictures;
+    Text PictureHeader;  // the first bytes of a popup's picture
 };
 
 // What a build reads when it starts, gathers while it walks the script's
@@ -213,6 +214,15 @@ TextView NameInAddress(TextView name, Text& room);
 // False for a name from the script that would reach outside the project:
 // absolute, with a drive, or with a ".." component.
 bool NameStaysInProject(TextView name);
+
+// builder/picture_size.cpp
+struct PictureSize {
+    int Width = 0;
+    int Height = 0;
+};
+// The size in pixels of a PNG, JPEG or GIF, read from its first bytes into
+// room; false when it cannot be read or may not be the size shown.
+bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
 
 // builder/template_filling.cpp
 // Writes the template with each keyword in turn replaced everywhere by its

@@ -4,14 +4,40 @@
 
 namespace {
 
-// Writes one picture line: <img src="img/NAME" alt=""> and what follows it
-// (the line's end included).
-void WriteImageLine(BuildState& state, TextView fileName, TextView afterAndEnd) {
+// Writes a picture's element up to its end: <img src="img/NAME" alt="".
+void WriteImageStart(BuildState& state, TextView fileName) {
     OutputFile& page = state.PageFile;
     WriteBytes(page, "<img src=\"img/");
     WriteBytes(page, NameInAddress(fileName, state.Room.Spare));
-    WriteBytes(page, "\" alt=\"\">");
-    WriteBytes(page, afterAndEnd);
+    WriteBytes(page, "\" alt=\"\"");
+}
+
+// A popup's picture line. A picture whose size is known is loaded only when
+// its popup opens; its size is given as an inline width and aspect ratio,
+// which hold against the framework's ".ui-popup > img { width: auto;
+// height: auto }", so the popup is sized and centred for the picture before
+// it arrives, as when the picture came with the page. Its max-width: 100%
+// still fits a wide picture to the screen. The size is read from the file
+// that the line links to, img\NAME, which for a label with a folder in it
+// is not the one listed.
+void WritePopupImageLine(BuildState& state, TextView fileName) {
+    OutputFile& page = state.PageFile;
+    Text& path = state.Room.Paragraph;
+    path.assign(state.PictureFolder).append(fileName);
+    PictureSize size;
+    WriteImageStart(state, fileName);
+    if (!ReadPictureSize(path, state.Room.PictureHeader, size)) {
+        WriteBytes(page, "></div>\r\n");
+        return;
+    }
+    const Text width = NumberText(size.Width);
+    WriteBytes(page, " loading=\"lazy\" style=\"width:");
+    WriteBytes(page, width);
+    WriteBytes(page, "px;aspect-ratio:");
+    WriteBytes(page, width);
+    WriteBytes(page, "/");
+    WriteBytes(page, NumberText(size.Height));
+    WriteBytes(page, "\"></div>\r\n");
 }
 
 }  // namespace
@@ -24,7 +50,8 @@ void WriteInlineImages(BuildState& state, TextView line) {
     const std::vector<TextView>& pictures = ListPictures(state, name, "_img*.*");
     if (pictures.empty()) NoteNoPicture(state, line, name, "_img*.*");
     for (const TextView picture : pictures) {
-        WriteImageLine(state, picture, "\r\n");
+        WriteImageStart(state, picture);
+        WriteBytes(state.PageFile, ">\r\n");
     }
     NoteWrittenFromListing(state, start);
 }
@@ -76,7 +103,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
         WriteBytes(page,
                    "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
                    "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
-        WriteImageLine(state, pictures[k], "</div>\r\n");
+        WritePopupImageLine(state, pictures[k]);
     }
     NoteWrittenFromListing(state, start);
     ++state.GalleryCounter;

@@ -61,6 +61,10 @@ bool PlatformClose(PlatformFile& file);
 // left as it was.
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity = nullptr);
 
+// Reads at most count bytes from the start of an existing file, opened for
+// reading only; false when it cannot be opened or read.
+bool ReadFirstBytes(const Text& path, size_t count, Text& bytes);
+
 // True when a file or folder of that name exists; a name holding a
 // wildcard is never looked up, and only its first 255 characters count.
 bool PathExists(const Text& path);

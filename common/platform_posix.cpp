@@ -292,6 +292,18 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     return ok;
 }
 
+bool ReadFirstBytes(const Text& path, size_t count, Text& bytes) {
+    const Text osPath = PosixOsPath(path);
+    if (PosixHasWildcard(osPath)) return false;
+    struct stat info;
+    const int fd = PosixOpenForReading(osPath, O_RDONLY, info);
+    if (fd < 0) return false;
+    const off_t wanted = std::min<off_t>(info.st_size, static_cast<off_t>(count));
+    const bool ok = PosixReadAll(fd, bytes, wanted);
+    close(fd);
+    return ok;
+}
+
 // True when a file or folder of that name exists. A name holding a wildcard
 // is never reported, and only its first 255 characters are looked at.
 bool PathExists(const Text& path) {

@@ -280,6 +280,32 @@ bool PlatformClose(PlatformFile& file) {
     return ok;
 }
 
+namespace {
+
+// Reads the file from its start, at most limit bytes; on failure the text
+// is left as it was.
+bool WinReadFromStart(HANDLE handle, size_t limit, Text& bytes) {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
+    Text content(static_cast<size_t>(std::min<uint64_t>(size, limit)), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const DWORD piece =
+            static_cast<DWORD>(std::min<size_t>(content.size() - done, kLargestWrite));
+        DWORD got = 0;
+        if (!ReadFile(handle, content.data() + done, piece, &got, nullptr)) return false;
+        if (got == 0) break;
+        done += got;
+    }
+    content.resize(done);
+    bytes = std::move(content);
+    return true;
+}
+
+}  // namespace
+
 // Opens an existing file for raw reading, sharing it with nobody
 // (GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING); when read+write access is
 // refused (a read-only file), tries once more with read access only. A
@@ -295,31 +321,21 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (handle == INVALID_HANDLE_VALUE) return false;
-    bool ok = false;
-    DWORD high = 0;
-    const DWORD low = GetFileSize(handle, &high);
-    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
-        const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
-        Text content(static_cast<size_t>(size), '\0');
-        size_t done = 0;
-        ok = true;
-        while (done < content.size()) {
-            const DWORD piece =
-                static_cast<DWORD>(std::min<size_t>(content.size() - done, kLargestWrite));
-            DWORD got = 0;
-            if (!ReadFile(handle, content.data() + done, piece, &got, nullptr)) {
-                ok = false;
-                break;
-            }
-            if (got == 0) break;
-            done += got;
-        }
-        if (ok) {
-            content.resize(done);
-            bytes = std::move(content);
-            if (identity != nullptr) *identity = WinIdentity(handle);
-        }
-    }
+    const bool ok = WinReadFromStart(handle, SIZE_MAX, bytes);
+    if (ok && identity != nullptr) *identity = WinIdentity(handle);
+    CloseHandle(handle);
+    return ok;
+}
+
+// Shares the file with readers and writers: a picture open in an editor is
+// still read.
+bool ReadFirstBytes(const Text& path, size_t count, Text& bytes) {
+    const std::wstring widePath = WinWideFromText(path);
+    if (widePath.empty() || WinHasWildcard(widePath)) return false;
+    HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = WinReadFromStart(handle, count, bytes);
     CloseHandle(handle);
     return ok;
 }

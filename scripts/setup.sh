@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
-#   scripts/setup.sh native      compiler, CMake, GoogleTest
+#   scripts/setup.sh native      compiler, CMake, GoogleTest, stb_image
 #   scripts/setup.sh bench       GNU time and taskset, for bench/run.sh
 #   scripts/setup.sh hugo        Hugo, which bench/run.sh compares pagloom with
 #   scripts/setup.sh profile     perf, strace and valgrind, for bench/profile.sh
@@ -15,14 +15,14 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        native) echo "g++ cmake make libgtest-dev" ;;
+        native) echo "g++ cmake make libgtest-dev libstb-dev" ;;
         bench) echo "time util-linux" ;;
         hugo) echo "hugo" ;;
         profile) echo "linux-perf strace valgrind" ;;
         format) echo "clang-format" ;;
-        fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
+        fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make libstb-dev" ;;
         browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi xvfb openssl nodejs npm" ;;
-        mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make" ;;
+        mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make libstb-dev" ;;
         wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
         package) echo "dpkg-dev file lintian mandoc man-db" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;

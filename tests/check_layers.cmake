@@ -4,13 +4,14 @@
 #   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
 #   implementations and the shell's entry and window files, and in
 #   serve/http_server.cpp, the one file that compiles the vendored
-#   cpp-httplib (third_party/), whose <httplib.h> brings the sockets;
+#   cpp-httplib (third_party/), whose <httplib.h> brings the sockets, and
+#   builder/picture_size.cpp, the one file that compiles <stb_image.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
 #   with serve beside scaffold (common <- builder <- serve <- shell); above
 #   the builder only its public header builder/builder.h is included, and
 #   above serve only serve/serve.h.
 set(failures "")
-set(allowed_system "^(common/platform_[a-z0-9_]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\\.cpp|serve/http_server\\.cpp)$")
+set(allowed_system "^(common/platform_[a-z0-9_]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\\.cpp|serve/http_server\\.cpp|builder/picture_size\\.cpp)$")
 set(may_include_common "common")
 set(may_include_builder "common|builder")
 set(may_include_scaffold "common|builder|scaffold")

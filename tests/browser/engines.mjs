@@ -303,7 +303,10 @@ export async function openEngine(name, options) {
         ...visitor,
         async screenshot(file) {
             await visitor.evaluate(async () => {
-                await Promise.all([...document.images].map((img) => img.decode().catch(() => {})));
+                // A lazy picture that has not come yet is not asked for.
+                const shown = [...document.images].filter(
+                    (img) => img.complete || img.loading !== 'lazy');
+                await Promise.all(shown.map((img) => img.decode().catch(() => {})));
                 await new Promise(
                     (resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
             });

@@ -27,6 +27,7 @@ import {fileURLToPath, pathToFileURL} from 'node:url';
 import {chromium} from 'playwright-core';
 
 import {kEngineNames, openEngine} from './engines.mjs';
+import {comparePictures, kLargeWidth, writeLargePictures} from './large_pictures.mjs';
 import {createChecks, expect, findChromium, frameworkSource, makeTlsIdentity, standInPicture, startServer} from './support.mjs';
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
@@ -97,6 +98,35 @@ function makeVariantSite(program, folder) {
     ])
         fs.copyFileSync(path.join(img, from), path.join(img, to));
     makeSite(program, folder);
+}
+
+// The example site with a fifth page, "Shots", of six screenshots at the
+// size of real ones (four PNG, two JPEG), and beside it the same site as
+// today's builder wrote it: its popup pictures without their size and
+// loading="lazy", so they come with the page.
+const kShots = [1, 2, 3, 4, 5, 6].map(
+    (k) => ({file: `Shots_screenshot${k}.${k > 4 ? 'jpg' : 'png'}`, seed: k,
+             type: k > 4 ? 'image/jpeg' : 'image/png'}));
+const kShotsPage = 'page4.html';
+
+async function makeLargeSite(program, folder, todayFolder) {
+    makeSite(program, folder);
+    const script = path.join(folder, 'site.build.txt');
+    const text = fs.readFileSync(script, 'latin1');
+    expect(text.includes('# END OF SCRIPT'), 'the sample script has no end line');
+    fs.writeFileSync(
+        script, text.replace('# END OF SCRIPT', 'PAGENAME:Shots\r\nSCREENSHOT\r\n$&'), 'latin1');
+    const img = path.join(folder, 'img');
+    fs.copyFileSync(path.join(img, 'site.png'), path.join(img, 'Shots_logo.png'));
+    await writeLargePictures(kShots.map((shot) => ({...shot, file: path.join(img, shot.file)})));
+    makeSite(program, folder);
+    fs.cpSync(folder, todayFolder, {recursive: true});
+    const page = path.join(todayFolder, kShotsPage);
+    const sized = / loading="lazy" style="width:\d+px;aspect-ratio:\d+\/\d+"><\/div>\r\n/g;
+    const built = fs.readFileSync(page, 'latin1');
+    expect((built.match(sized) || []).length === kShots.length,
+           `${kShotsPage} has not ${kShots.length} sized popup pictures`);
+    fs.writeFileSync(page, built.replace(sized, '></div>\r\n'), 'latin1');
 }
 
 // --- in the page ------------------------------------------------------------
@@ -417,6 +447,7 @@ async function checkPopups(checks, visitor, file, artifacts, firstPopupShot) {
                 const button = `a[href='${target}']`;
                 await tap(visitor, button);
                 await waitForPopup(visitor, target, 'open');
+                await waitForPopupPicture(visitor, target);
                 let state = await popupState(visitor, target);
                 expect(state.enhanced, 'the popup is not enhanced');
                 expect(state.pictureWidth > 0, `the popup's picture did not load`);
@@ -658,6 +689,110 @@ async function checkPageWithoutDownload(checks, visitor, origin, artifacts) {
     });
 }
 
+// The bytes of the files that the requests since the mark asked of a site.
+function bytesAsked(server, mark, mount, folder) {
+    let bytes = 0;
+    for (const request of server.requests.slice(mark)) {
+        if (!request.pathname.startsWith(mount)) continue;
+        const file = path.join(folder, request.pathname.slice(mount.length));
+        if (fs.existsSync(file)) bytes += fs.statSync(file).size;
+    }
+    return bytes;
+}
+
+function shotsAsked(server, mark, site) {
+    return server.requests.slice(mark)
+        .map((request) => request.pathname)
+        .filter((name) => name.startsWith(`/${site}/img/Shots_screenshot`));
+}
+
+// A popup's picture has arrived (a lazy one comes when its popup opens).
+async function waitForPopupPicture(visitor, target) {
+    await waitFor(visitor, (id) => {
+        const img = window.jQuery('.ui-page-active').find(id).find('img')[0];
+        return img && img.complete && img.naturalWidth > 0;
+    }, target, `the picture of ${target} to arrive`);
+}
+
+// Opens each popup of the Shots page in turn, waits for its picture and
+// keeps where the popup and the picture are, and a screenshot of each.
+async function openShotsPopups(visitor, server, artifacts, site, lazy) {
+    const found = [];
+    const buttons = await screenshotButtons(visitor);
+    expect(buttons.length === kShots.length, `${buttons.length} screenshot buttons`);
+    for (const [k, target] of buttons.entries()) {
+        const mark = server.requests.length;
+        if (lazy)
+            expect(shotsAsked(server, 0, site).every((name) => !name.endsWith(`/${kShots[k].file}`)),
+                   `${kShots[k].file} was asked for before its popup opened: ${
+                       server.requests.slice(-30).map((r) => r.pathname).join(' ')}`);
+        await tap(visitor, `a[href='${target}']`);
+        await waitForPopup(visitor, target, 'open');
+        await waitForPopupPicture(visitor, target);
+        const state = await popupState(visitor, target);
+        const asked = shotsAsked(server, mark, site);
+        const file = path.join(artifacts, `${site}-popup${k + 1}.png`);
+        await visitor.screenshot(file);
+        found.push({target, state, asked, file});
+        await visitor.press('Escape');
+        await waitForPopup(visitor, target, 'closed');
+    }
+    return found;
+}
+
+// D10: the six real-size screenshots of the Shots page come only when their
+// popups open, and each popup shows its picture where and as large as it
+// does when the pictures come with the page.
+async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared) {
+    let today = null;
+    await checks.step('Shots as the builder wrote it before: the pictures come with the page',
+                      async () => {
+                          const mark = server.requests.length;
+                          await visitor.goto(`${origin}/today/${kShotsPage}`);
+                          await waitForSettledPage(visitor, kShotsPage);
+                          const loadBytes = bytesAsked(server, mark, '/today/', sites.today);
+                          today = await openShotsPopups(visitor, server, artifacts, 'today', false);
+                          today.loadBytes = loadBytes;
+                      });
+    await checks.step('Shots: no screenshot is asked for before its popup opens', async () => {
+        const mark = server.requests.length;
+        await visitor.goto(`${origin}/large/${kShotsPage}`);
+        await waitForSettledPage(visitor, kShotsPage);
+        await visitor.scrollDown();
+        await sleep(1000);
+        const early = shotsAsked(server, mark, 'large');
+        await visitor.evaluate(() => window.scrollTo(0, 0));
+        await waitForScrollToSettle(visitor, 'top');
+        expect(early.length === 0, `asked for at load: ${early.join(' ')}`);
+        const loadBytes = bytesAsked(server, mark, '/large/', sites.large);
+        const lazy = await openShotsPopups(visitor, server, artifacts, 'large', true);
+        for (const [k, popup] of lazy.entries()) {
+            const wanted = `/large/img/${kShots[k].file}`;
+            expect(popup.asked.length === 1 && popup.asked[0] === wanted,
+                   `opening ${popup.target} asked for ${popup.asked.join(' ') || 'nothing'}`);
+        }
+        console.log(`${visitor.name}: ${kShotsPage} at load ${Math.round(loadBytes / 1024)} KB, ${
+            Math.round((today?.loadBytes ?? 0) / 1024)} KB with the pictures coming with the page`);
+        expect(today && loadBytes < today.loadBytes, 'the page is not lighter at load');
+        if (!today) return;
+        for (const [k, popup] of lazy.entries()) {
+            const before = today[k].state;
+            const box = popup.state.box;
+            const same = ['x', 'y', 'width', 'height'].every(
+                (side) => Math.abs(box[side] - before.box[side]) <= 0.5);
+            expect(same, `${popup.target} at ${JSON.stringify(box)}, before at ${
+                JSON.stringify(before.box)}`);
+            const centre = box.x + box.width / 2;
+            expect(Math.abs(centre - popup.state.screen.width / 2) <= 1,
+                   `${popup.target} is not centred: ${JSON.stringify(box)}`);
+            expect(popup.state.pictureWidth === kLargeWidth,
+                   `${popup.target}'s picture is ${popup.state.pictureWidth} wide`);
+            compared.push(
+                {before: today[k].file, after: popup.file, box, what: popup.target});
+        }
+    });
+}
+
 // The two mends in jquery.anchor.js, each against a stand-in of the jQuery
 // Mobile 1.2.0 code it mends, with the real jQuery 1.8.2: the stand-in shows
 // the defect in the engine, then the product's script clears it. On the real
@@ -847,8 +982,8 @@ function within(promise, milliseconds) {
 }
 
 // The journey in one engine. Its screenshots go to artifacts/<engine>/.
-async function runEngine(name,
-                         {origin, server, framework, answer, example, artifacts: allArtifacts}) {
+async function runEngine(
+    name, {origin, server, framework, answer, example, sites, artifacts: allArtifacts}) {
     const checks = createChecks(name, kStepLimit);
     const artifacts = path.join(allArtifacts, name);
     fs.mkdirSync(artifacts, {recursive: true});
@@ -861,7 +996,9 @@ async function runEngine(name,
     });
     if (!visitor) return {checks};
     console.log(`${name}: ${visitor.version}`);
+    const compared = [];
     try {
+        await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared);
         await checkIndex(checks, visitor, origin, artifacts);
         await checkFramework(checks, visitor, framework);
         await checkAjaxEntry(checks, visitor, server, artifacts);
@@ -879,6 +1016,17 @@ async function runEngine(name,
     } finally {
         await within(visitor.close(), 10000);
     }
+    await checks.step('Shots: each popup looks as it did with the pictures coming with the page',
+                      async () => {
+                          expect(compared.length === kShots.length,
+                                 `${compared.length} popups to compare`);
+                          const results = await comparePictures(compared, 2);
+                          for (const [k, result] of results.entries())
+                              expect(result.differing <= 0.001,
+                                     `${compared[k].what}: ${
+                                         (result.differing * 100).toFixed(2)}% of the pixels differ (${
+                                         result.size} of the popup)`);
+                      });
     await writeSideBySide(
         ['index.png', 'page.png', 'popup.png'].map((shot) => ({file: path.join(artifacts, shot)})),
         path.join(artifacts, 'phone.png'));
@@ -905,6 +1053,8 @@ async function main() {
     const variant = path.join(work, 'variant');
     makeSite(options.program, example);
     makeVariantSite(options.program, variant);
+    const sites = {large: path.join(work, 'large'), today: path.join(work, 'today')};
+    await makeLargeSite(options.program, sites.large, sites.today);
 
     // WebKit's requests all come through the server, https ones too.
     const answer = (address) => framework.file(address) || standInPicture(address);
@@ -915,6 +1065,8 @@ async function main() {
         {
             '/example/': example,
             '/variant/': variant,
+            '/large/': sites.large,
+            '/today/': sites.today,
             '/stand-ins/': path.join(kHere, 'stand_ins'),
         },
         answer, tlsIdentity);
@@ -924,7 +1076,8 @@ async function main() {
         for (const name of options.engines) {
             const started = Date.now();
             const run = await runEngine(
-                name, {origin, server, framework, answer, example, artifacts: options.artifacts});
+                name,
+                {origin, server, framework, answer, example, sites, artifacts: options.artifacts});
             runs.push({name, ...run});
             console.log(`${name}: ${run.checks.passed()} passed, ${run.checks.failed()} failed in ${
                 Math.round((Date.now() - started) / 1000)} s`);

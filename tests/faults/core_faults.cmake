@@ -14,4 +14,5 @@ if(NOT TARGET pagloom_core_faults)
     ${pagloomFaultSources}
     ${CMAKE_CURRENT_LIST_DIR}/platform_faults.cpp)
   target_include_directories(pagloom_core_faults PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(pagloom_core_faults SYSTEM PRIVATE ${PAGLOOM_STB_DIR})
 endif()

@@ -143,6 +143,28 @@ TEST(OutputFile, RefusedNamesCountAsOpen) {
     EXPECT_FALSE(fs::exists(folder.Path / "a*b.html"));
 }
 
+TEST(ReadFirstBytes, AtMostTheCountFromTheStart) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "shot.png", std::string("\x89PNG\0rest", 9));
+    MakeFolder(folder.Text() + "img");
+    const struct {
+        const char* Name;
+        size_t Count;
+        bool Read;
+        std::string Bytes;
+    } rows[] = {
+        {"shot.png", 4, true, "\x89PNG"}, {"shot.png", 100, true, std::string("\x89PNG\0rest", 9)},
+        {"shot.png", 0, true, ""},        {"missing.png", 4, false, "before"},
+        {"img", 4, false, "before"},      {"sh*.png", 4, false, "before"},
+    };
+    for (const auto& row : rows) {
+        Text bytes = "before";
+        EXPECT_EQ(ReadFirstBytes(folder.Text() + row.Name, row.Count, bytes), row.Read) << row.Name;
+        EXPECT_EQ(bytes, row.Bytes) << row.Name << " " << row.Count;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path / "missing.png"));
+}
+
 TEST(PathExists, FilesFoldersAndWildcards) {
     TempFolder folder;
     WriteBytesTo(folder.Path / "MyScript.TXT", "x");
