@@ -339,7 +339,8 @@ bool ChooseScriptPath(WindowHandle owner) {
     return true;
 }
 
-bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8) {
+bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8,
+                  SiteFiles* site) {
     Text message;
     bool utf8 = false;
     bool complete = false;
@@ -349,6 +350,7 @@ bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf
         complete = BuildScript(scriptPath, message, state);
         utf8 = state.Utf8Names;
         warned = HasProblems(state.Warnings);
+        if (site != nullptr) CollectSiteFiles(state, scriptPath, *site);
     }
     if (messageInUtf8 != nullptr) *messageInUtf8 = utf8 ? message : PathInUtf8(message);
     // The message is in the build's code page; the dialogs, the new-project

@@ -260,6 +260,8 @@ void NoteMissingFooter(BuildState& state, size_t page);
 // A picture looked up by a pattern ("img/x_logo.*") for a page file;
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile);
+// A picture of the img folder that a page links, found there.
+void NoteListedPicture(BuildState& state, TextView found);
 void NoteOutputWritten(BuildState& state, const Text& name);
 // The bytes of the page from `start` to its end so far were written from
 // the img listing (its pictures): their links need no look.
@@ -271,6 +273,10 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
 // the img listing are passed over).
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
 void FinishSiteChecks(BuildState& state);
+// Once the checks are finished: the names (as the pages link them, relative
+// to the project folder) of what the build wrote and of every linked file
+// that the project holds.
+void ListLinkedFiles(BuildState& state, std::vector<Text>& names);
 // Redirect pages of the project folder that this build did not write
 // (builder/script_checks.cpp).
 void NoteLeftoverRedirects(BuildState& state);
@@ -305,3 +311,6 @@ void FinishLineChecks(BuildState& state);
 // The text with its control characters named ("[tab]"), as a warning
 // shows a script's text.
 Text ReadableText(TextView text);
+
+// builder/site_files.cpp
+void CollectSiteFiles(BuildState& state, const Text& scriptPath, SiteFiles& site);

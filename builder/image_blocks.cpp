@@ -52,6 +52,7 @@ void WriteInlineImages(BuildState& state, TextView line) {
     for (const TextView picture : pictures) {
         WriteImageStart(state, picture);
         WriteBytes(state.PageFile, ">\r\n");
+        NoteListedPicture(state, picture);
     }
     NoteWrittenFromListing(state, start);
 }
@@ -104,6 +105,7 @@ void WriteScreenshotGallery(BuildState& state, TextView line) {
                    "\" data-role=\"popup\" class=\"photopopup\" data-overlay-theme=\"a\" "
                    "data-corners=\"false\" data-icon=\"delete\" data-theme=\"none\">\r\n");
         WritePopupImageLine(state, pictures[k]);
+        NoteListedPicture(state, pictures[k]);
     }
     NoteWrittenFromListing(state, start);
     ++state.GalleryCounter;

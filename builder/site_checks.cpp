@@ -396,6 +396,10 @@ void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, 
         return;
     }
     // A logo is linked by its page and by the index: known to be there.
+    NoteListedPicture(state, found);
+}
+
+void NoteListedPicture(BuildState& state, TextView found) {
     Text& linked = state.Checks.Linked;
     linked.assign("img/").append(found);
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
@@ -505,6 +509,21 @@ void FinishSiteChecks(BuildState& state) {
             case Presence::Missing:
                 AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
                 break;
+        }
+    }
+}
+
+// Every output of the build, and every file of the project that a written
+// page links and that is there, named as the project's listing names it.
+void ListLinkedFiles(BuildState& state, std::vector<Text>& names) {
+    for (const auto& [name, place] : state.Checks.Names) {
+        if (place == kKnownThere) {
+            names.push_back(name);
+        } else if (name[0] != '?' && ProjectHolds(state, name)) {
+            const size_t cut = name.find_last_of('/');
+            const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
+            const auto& found = ListProjectFiles(state, folder, name.substr(folder.size()));
+            names.push_back(found.empty() ? name : folder + Text(found.front()));
         }
     }
 }

@@ -22,5 +22,6 @@ pagloom_layer_guard(common)
 pagloom_layer_guard(builder pagloom_common)
 pagloom_layer_guard(scaffold pagloom_builder pagloom_common)
 pagloom_layer_guard(serve pagloom_builder pagloom_common)
+pagloom_layer_guard(publish pagloom_builder pagloom_common)
 # The shell is the top layer: nothing lies above it to call into, and its
 # library calls the window that each program's entry files bring.

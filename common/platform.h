@@ -168,7 +168,49 @@ std::vector<Text> UserDocumentFolders();
 // The bytes of an embedded raw-data resource, looked up by its name.
 bool LoadEmbeddedResource(const Text& name, Text& bytes);
 
+// The publish's verbs (platform_process_posix.cpp, platform_process_win32.cpp,
+// which the window program does not link). Paths are in the program's code
+// page, UTF-8 while UseUtf8Names holds, as the publish always holds them.
+//
+// Renames a file over another, in one step where the system allows it: a
+// reader meets the old file or the new one, never half of either.
+bool RenameOver(const Text& from, const Text& to);
+// Removes a regular file whatever its name (a hidden one too); never a
+// folder.
+bool RemoveAnyFile(const Text& path);
+// The system's folder for temporary files, with its trailing separator.
+Text TemporaryFolder();
+// %SystemRoot% on Windows; empty text elsewhere.
+Text SystemRootFolder();
+// The program a name stands for: the name itself when it holds a separator
+// (and exists), else the first file of that name (".exe" added on Windows)
+// in a folder of PATH. False when there is none.
+bool FindProgram(const Text& name, Text& path);
+
+// A program started with an argument vector, no shell between: the first
+// argument is its path. Its standard input is a pipe of ours, and its
+// standard output and error together are another.
+struct ChildProcess {
+    intptr_t Process = -1;
+    intptr_t Input = -1;
+    intptr_t Output = -1;
+};
+bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child);
+// False once the program no longer reads (it ended).
+bool WriteToChild(ChildProcess& child, TextView bytes);
+void CloseChildInput(ChildProcess& child);
+// Waits for some of its output and adds it; false at its end.
+bool ReadFromChild(ChildProcess& child, Text& bytes);
+// Waits for the program to end and gives its exit status: -1 when it was
+// killed by a signal.
+int WaitForChild(ChildProcess& child);
+
 #ifdef _WIN32
+// The command line that hands the arguments to a program unchanged by the
+// rules of CommandLineToArgvW and the C runtime.
+std::wstring WinCommandLineOf(const std::vector<Text>& arguments);
+// A program text as UTF-16, converted as names are.
+std::wstring WideFromText(const Text& text);
 // A UTF-16 text from the system (the command line) as a program text,
 // converted as names are (with the system code page outside a build).
 Text TextFromWide(const std::wstring& wide);

@@ -219,6 +219,10 @@ Text TextFromWide(const std::wstring& wide) {
     return WinTextFromWide(wide.data(), wide.size());
 }
 
+std::wstring WideFromText(const Text& text) {
+    return WinWideFromText(text);
+}
+
 // Opens for writing only, unshared (share mode 0), created when missing
 // (OPEN_ALWAYS) and not cut: cutting a page that is about to be written
 // again costs more than setting its length once it is written, and a

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
-#   scripts/setup.sh native      compiler, CMake, GoogleTest, stb_image
+#   scripts/setup.sh native      compiler, CMake, GoogleTest, stb_image, and OpenSSH's client
+#                                and server for the publish test
 #   scripts/setup.sh bench       GNU time and taskset, for bench/run.sh
 #   scripts/setup.sh hugo        Hugo, which bench/run.sh compares pagloom with
 #   scripts/setup.sh profile     perf, strace and valgrind, for bench/profile.sh
@@ -15,7 +16,7 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        native) echo "g++ cmake make libgtest-dev libstb-dev" ;;
+        native) echo "g++ cmake make libgtest-dev libstb-dev openssh-client openssh-server" ;;
         bench) echo "time util-linux" ;;
         hugo) echo "hugo" ;;
         profile) echo "linux-perf strace valgrind" ;;

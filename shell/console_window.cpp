@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "builder/builder.h"
+#include "publish/publish.h"
 #include "scaffold/new_project.h"
 #include "serve/serve.h"
 #include "shell/shell.h"
@@ -11,13 +12,23 @@
 namespace {
 
 constexpr char kMenu[] =
-    "\npagloom: 1 help   2 new project   3 build website   4 serve   q quit\n> ";
+    "\npagloom: 1 help   2 new project   3 build website   4 serve   5 publish   q quit\n> ";
 
 constexpr char kUnknownCommand[] =
-    "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, 4 or serve, q "
-    "or quit\n";
+    "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, 4 or serve, 5 "
+    "or publish (5 -n: what it would send), q or quit\n";
 
-enum class ConsoleCommand { Nothing, Unknown, Help, NewProject, Build, Serve, Quit };
+enum class ConsoleCommand {
+    Nothing,
+    Unknown,
+    Help,
+    NewProject,
+    Build,
+    Serve,
+    Publish,
+    PublishDryRun,
+    Quit
+};
 
 ConsoleCommand ParseCommand(const Text& line) {
     const Text word = UpperCase(Trim(line));
@@ -26,6 +37,8 @@ ConsoleCommand ParseCommand(const Text& line) {
     if (word == "2" || word == "NEW") return ConsoleCommand::NewProject;
     if (word == "3" || word == "BUILD") return ConsoleCommand::Build;
     if (word == "4" || word == "SERVE") return ConsoleCommand::Serve;
+    if (word == "5" || word == "PUBLISH") return ConsoleCommand::Publish;
+    if (word == "5 -N" || word == "PUBLISH -N") return ConsoleCommand::PublishDryRun;
     if (word == "Q" || word == "QUIT") return ConsoleCommand::Quit;
     return ConsoleCommand::Unknown;
 }
@@ -58,6 +71,11 @@ void RunCommand(WindowHandle owner, ConsoleCommand command) {
             break;
         case ConsoleCommand::Serve:
             if (!ServeSite(owner)) CommandReportedProblems = true;
+            break;
+        case ConsoleCommand::Publish:
+        case ConsoleCommand::PublishDryRun:
+            if (!PublishSite(owner, command == ConsoleCommand::PublishDryRun))
+                CommandReportedProblems = true;
             break;
         case ConsoleCommand::Unknown:
             WriteConsoleText(kUnknownCommand, true);

@@ -7,19 +7,22 @@
 #   cpp-httplib (third_party/), whose <httplib.h> brings the sockets, and
 #   builder/picture_size.cpp, the one file that compiles <stb_image.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
-#   with serve beside scaffold (common <- builder <- serve <- shell); above
-#   the builder only its public header builder/builder.h is included, and
-#   above serve only serve/serve.h.
+#   with serve and publish beside scaffold (common <- builder <- serve <-
+#   shell, common <- builder <- publish <- shell); above the builder only
+#   its public header builder/builder.h is included, above serve only
+#   serve/serve.h, and above publish only publish/publish.h.
 set(failures "")
 set(allowed_system "^(common/platform_[a-z0-9_]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\\.cpp|serve/http_server\\.cpp|builder/picture_size\\.cpp)$")
 set(may_include_common "common")
 set(may_include_builder "common|builder")
 set(may_include_scaffold "common|builder|scaffold")
 set(may_include_serve "common|builder|serve")
-set(may_include_shell "common|builder|scaffold|serve|shell")
+set(may_include_publish "common|builder|publish")
+set(may_include_shell "common|builder|scaffold|serve|publish|shell")
 set(public_builder "builder/builder.h")
 set(public_serve "serve/serve.h")
-foreach(layer IN ITEMS common builder scaffold serve shell)
+set(public_publish "publish/publish.h")
+foreach(layer IN ITEMS common builder scaffold serve publish shell)
   file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include")

@@ -70,7 +70,7 @@ TEST(Console, UnknownCommandNamesTheCommands) {
     EXPECT_EQ(session.Out, "");
     EXPECT_EQ(session.Err,
               "pagloom: unknown command; the commands are 1 or help, 2 or new, 3 or build, 4 or "
-              "serve, q or quit\n");
+              "serve, 5 or publish (5 -n: what it would send), q or quit\n");
 }
 
 // After a new project, a build takes the script just created without

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -396,6 +398,43 @@ TEST(Win32Console, PipedLineOfUtf8) {
               "bung/Caf\xe9");
     EXPECT_EQ(TextFromPipedLine("plain/ascii"), "plain/ascii");
     EXPECT_EQ(TextFromPipedLine(""), "");
+}
+
+// The publish's client gets each argument as it was, by the C runtime's
+// splitting of its command line.
+TEST(Win32Processes, CommandLineKeepsEveryArgument) {
+    const std::vector<Text> arguments = {"C:\\Windows\\System32\\OpenSSH\\sftp.exe",
+                                         "-b",
+                                         "-",
+                                         "",
+                                         "a b",
+                                         "say \"hi\"",
+                                         "C:\\end\\",
+                                         "C:\\a b\\",
+                                         "back\\\\\"quote",
+                                         "ann@example.org"};
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(WinCommandLineOf(arguments).c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(count, static_cast<int>(arguments.size()));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(TextFromWide(split[i]), arguments[static_cast<size_t>(i)]) << i;
+    LocalFree(split);
+}
+
+// A client on the PATH is found with ".exe" added; the system's own place
+// is tried first (SftpClientCandidates).
+TEST(Win32Processes, FindsProgramsOnThePath) {
+    TempFolder folder;
+    MakeFile(folder.Path / "sftp.exe");
+    const wchar_t* saved = _wgetenv(L"PATH");
+    const std::wstring old = saved != nullptr ? saved : L"";
+    _wputenv_s(L"PATH", (L"C:\\nowhere;" + folder.Path.wstring()).c_str());
+    Text found;
+    EXPECT_TRUE(FindProgram("sftp", found));
+    EXPECT_EQ(fs::path(found), folder.Path / "sftp.exe");
+    EXPECT_FALSE(FindProgram("ssh-nothing", found));
+    _wputenv_s(L"PATH", old.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// common/platform_process_posix.cpp -- the publish's verbs on Linux and
+// macOS: rename(2) over the old file, and a program run by posix_spawn with
+// two pipes.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/platform.h"
+
+extern char** environ;
+
+namespace {
+
+Text PosixProcessPath(const Text& path) {
+    Text osPath = path;
+    std::replace(osPath.begin(), osPath.end(), '\\', '/');
+    return osPath;
+}
+
+bool PosixIsProgram(const Text& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// A pipe whose ends do not pass to other programs (the child gets its own
+// copies through the spawn's dup2, which clears the flag).
+bool PosixPipe(int ends[2]) {
+    if (pipe(ends) != 0) return false;
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+void PosixClose(intptr_t& fd) {
+    if (fd >= 0) close(static_cast<int>(fd));
+    fd = -1;
+}
+
+}  // namespace
+
+bool RenameOver(const Text& from, const Text& to) {
+    return rename(PosixProcessPath(from).c_str(), PosixProcessPath(to).c_str()) == 0;
+}
+
+bool RemoveAnyFile(const Text& path) {
+    const Text osPath = PosixProcessPath(path);
+    struct stat info;
+    if (lstat(osPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    return unlink(osPath.c_str()) == 0;
+}
+
+Text TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    Text path = folder != nullptr && folder[0] != 0 ? Text(folder) : Text("/tmp");
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+Text SystemRootFolder() {
+    return Text();
+}
+
+bool FindProgram(const Text& name, Text& path) {
+    if (name.find_first_of("/\\") != Text::npos) {
+        path = PosixProcessPath(name);
+        return PosixIsProgram(path);
+    }
+    const char* list = std::getenv("PATH");
+    const Text folders = list != nullptr ? Text(list) : Text("/usr/bin:/bin");
+    size_t from = 0;
+    while (from <= folders.size()) {
+        size_t end = folders.find(':', from);
+        if (end == Text::npos) end = folders.size();
+        const Text folder = end > from ? folders.substr(from, end - from) : Text(".");
+        const Text candidate = folder + "/" + name;
+        if (PosixIsProgram(candidate)) {
+            path = candidate;
+            return true;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
+// A program that ends while we write to it must not end us too: SIGPIPE is
+// ignored from the first start on, and the write fails with EPIPE instead.
+bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
+    if (arguments.empty()) return false;
+    signal(SIGPIPE, SIG_IGN);
+    int input[2];
+    int output[2];
+    if (!PosixPipe(input)) return false;
+    if (!PosixPipe(output)) {
+        close(input[0]);
+        close(input[1]);
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const Text& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+    pid_t pid = 0;
+    const Text program = PosixProcessPath(arguments[0]);
+    const int status = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    if (status != 0) {
+        close(input[1]);
+        close(output[0]);
+        return false;
+    }
+    child.Process = pid;
+    child.Input = input[1];
+    child.Output = output[0];
+    return true;
+}
+
+bool WriteToChild(ChildProcess& child, TextView bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && child.Input >= 0) {
+        const ssize_t wrote =
+            write(static_cast<int>(child.Input), bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return done == bytes.size();
+}
+
+void CloseChildInput(ChildProcess& child) {
+    PosixClose(child.Input);
+}
+
+bool ReadFromChild(ChildProcess& child, Text& bytes) {
+    char buffer[16384];
+    for (;;) {
+        if (child.Output < 0) return false;
+        const ssize_t got = read(static_cast<int>(child.Output), buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+}
+
+int WaitForChild(ChildProcess& child) {
+    PosixClose(child.Input);
+    PosixClose(child.Output);
+    if (child.Process < 0) return -1;
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = waitpid(static_cast<pid_t>(child.Process), &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    child.Process = -1;
+    if (waited < 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+#endif  // !_WIN32

@@ -1,0 +1,197 @@
+// common/platform_process_win32.cpp -- the publish's verbs on Windows:
+// MoveFileExW over the old file, and a program run by CreateProcessW with
+// two inherited pipe ends and a command line quoted for its C runtime.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/platform.h"
+
+namespace {
+
+bool WinIsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// One argument as the C runtime splits a command line: quoted when it is
+// empty or holds a space, a tab or a quote; a quote escaped by a
+// backslash, and the backslashes before a quote (or before the closing
+// one) doubled.
+void WinAppendArgument(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') backslashes = backslashes * 2 + 1;
+        line.append(backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+void WinCloseHandle(intptr_t& handle) {
+    if (handle != -1) CloseHandle(reinterpret_cast<HANDLE>(handle));
+    handle = -1;
+}
+
+}  // namespace
+
+std::wstring WinCommandLineOf(const std::vector<Text>& arguments) {
+    std::wstring line;
+    for (const Text& argument : arguments) {
+        if (!line.empty()) line += L' ';
+        WinAppendArgument(line, WideFromText(argument));
+    }
+    return line;
+}
+
+bool RenameOver(const Text& from, const Text& to) {
+    return MoveFileExW(WideFromText(from).c_str(), WideFromText(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RemoveAnyFile(const Text& path) {
+    const std::wstring wide = WideFromText(path);
+    if (!WinIsFile(wide)) return false;
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(wide.c_str()) != 0;
+}
+
+Text TemporaryFolder() {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH + 1) return ".\\";
+    return TextFromWide(std::wstring(buffer, length));
+}
+
+Text SystemRootFolder() {
+    const wchar_t* root = _wgetenv(L"SystemRoot");
+    return root != nullptr ? TextFromWide(root) : Text("C:\\Windows");
+}
+
+bool FindProgram(const Text& name, Text& path) {
+    if (name.find_first_of("/\\") != Text::npos) {
+        path = name;
+        return WinIsFile(WideFromText(name));
+    }
+    const wchar_t* list = _wgetenv(L"PATH");
+    const std::wstring folders = list != nullptr ? list : L"";
+    const std::wstring wideName = WideFromText(name);
+    const bool hasExtension = wideName.find(L'.') != std::wstring::npos;
+    size_t from = 0;
+    while (from < folders.size()) {
+        size_t end = folders.find(L';', from);
+        if (end == std::wstring::npos) end = folders.size();
+        std::wstring folder = folders.substr(from, end - from);
+        from = end + 1;
+        if (folder.empty()) continue;
+        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        std::wstring candidate = folder + wideName;
+        if (!hasExtension) candidate += L".exe";
+        if (WinIsFile(candidate)) {
+            path = TextFromWide(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pipes' ends that the program gets are inherited; ours are not. No
+// console window opens for it.
+bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
+    if (arguments.empty()) return false;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    if (!CreatePipe(&inputRead, &inputWrite, &inherit, 0)) return false;
+    if (!CreatePipe(&outputRead, &outputWrite, &inherit, 0)) {
+        CloseHandle(inputRead);
+        CloseHandle(inputWrite);
+        return false;
+    }
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION process{};
+    std::wstring line = WinCommandLineOf(arguments);
+    const std::wstring program = WideFromText(arguments[0]);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    if (!started) {
+        CloseHandle(inputWrite);
+        CloseHandle(outputRead);
+        return false;
+    }
+    CloseHandle(process.hThread);
+    child.Process = reinterpret_cast<intptr_t>(process.hProcess);
+    child.Input = reinterpret_cast<intptr_t>(inputWrite);
+    child.Output = reinterpret_cast<intptr_t>(outputRead);
+    return true;
+}
+
+bool WriteToChild(ChildProcess& child, TextView bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && child.Input != -1) {
+        DWORD wrote = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(reinterpret_cast<HANDLE>(child.Input), bytes.data() + done, chunk, &wrote,
+                       nullptr) ||
+            wrote == 0) {
+            return false;
+        }
+        done += wrote;
+    }
+    return done == bytes.size();
+}
+
+void CloseChildInput(ChildProcess& child) {
+    WinCloseHandle(child.Input);
+}
+
+bool ReadFromChild(ChildProcess& child, Text& bytes) {
+    if (child.Output == -1) return false;
+    char buffer[16384];
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(child.Output), buffer, sizeof(buffer), &got, nullptr) ||
+        got == 0) {
+        return false;
+    }
+    bytes.append(buffer, got);
+    return true;
+}
+
+int WaitForChild(ChildProcess& child) {
+    WinCloseHandle(child.Input);
+    WinCloseHandle(child.Output);
+    if (child.Process == -1) return -1;
+    const HANDLE process = reinterpret_cast<HANDLE>(child.Process);
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(process, &code) != 0;
+    WinCloseHandle(child.Process);
+    return known ? static_cast<int>(code) : -1;
+}
+
+#endif  // _WIN32

@@ -1,0 +1,173 @@
+// publish/sftp_batch.cpp -- what the SFTP publish says to the OpenSSH
+// client and reads back from it, apart from running it: where the client
+// is, its arguments, names quoted for its batch, its listings and the
+// meaning of its failures.
+#include <algorithm>
+
+#include "publish/publish_plan.h"
+
+namespace {
+
+bool IsDigits(TextView text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The fields of a line split at runs of spaces; the rest after the count
+// wanted, from the byte after the space that ends the last of them.
+bool SplitFields(TextView line, size_t count, std::vector<TextView>& fields, TextView& rest) {
+    fields.clear();
+    size_t at = 0;
+    while (fields.size() < count) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const size_t end = line.find(' ', at);
+        if (at >= line.size() || end == TextView::npos) return false;
+        fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    rest = line.substr(at);
+    return true;
+}
+
+Text SshCommandFor(const PublishTarget& target) {
+    Text command = "ssh ";
+    if (!target.Port.empty()) command += "-p " + target.Port + " ";
+    return command + target.User + "@" + target.Host;
+}
+
+}  // namespace
+
+// On Windows the client that comes with the system (Windows 10 and later),
+// then one on the PATH.
+std::vector<Text> SftpClientCandidates(const Text& systemRoot) {
+    if (systemRoot.empty()) return {"sftp"};
+    Text root = systemRoot;
+    if (root.back() != '\\' && root.back() != '/') root += '\\';
+    return {root + "System32\\OpenSSH\\sftp.exe", "sftp"};
+}
+
+// Never a password (BatchMode), a connection that does not come up within
+// 20 s or that stops answering for 45 s given up, the batch from standard
+// input.
+std::vector<Text> SftpArguments(const Text& client, const PublishTarget& target) {
+    std::vector<Text> arguments = {client,
+                                   "-b",
+                                   "-",
+                                   "-o",
+                                   "BatchMode=yes",
+                                   "-o",
+                                   "ConnectTimeout=20",
+                                   "-o",
+                                   "ServerAliveInterval=15",
+                                   "-o",
+                                   "ServerAliveCountMax=3"};
+    if (!target.Port.empty()) {
+        arguments.push_back("-P");
+        arguments.push_back(target.Port);
+    }
+    arguments.push_back(target.User + "@" + target.Host);
+    return arguments;
+}
+
+// In double quotes, with "\" before each quote and backslash: the client
+// takes every other byte as it is, and a glob character in quotes as
+// itself.
+Text SftpQuoted(TextView name) {
+    Text quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+Text RemotePath(const PublishTarget& target, const Text& name) {
+    if (target.Folder.empty()) return name;
+    if (target.Folder.back() == '/') return target.Folder + name;
+    return target.Folder + "/" + name;
+}
+
+// A listing line: mode, links, owner, group, size, the date in three
+// fields, then the path as the client gives it, of which the name is the
+// part after the last "/".
+void ParseSftpListing(TextView output, const Text& folder, std::map<Text, long long>& sizes,
+                      std::vector<Text>& temporaries) {
+    std::vector<TextView> fields;
+    size_t from = 0;
+    while (from < output.size()) {
+        size_t end = output.find('\n', from);
+        if (end == TextView::npos) end = output.size();
+        const TextView line = output.substr(from, end - from);
+        from = end + 1;
+        TextView path;
+        if (line.empty() || line[0] != '-' || !SplitFields(line, 8, fields, path)) continue;
+        if (!IsDigits(fields[4]) || fields[4].size() > 18 || path.empty()) continue;
+        const size_t slash = path.find_last_of('/');
+        const Text name(slash == TextView::npos ? path : path.substr(slash + 1));
+        if (IsTemporaryName(name)) {
+            temporaries.push_back(folder + name);
+        } else {
+            sizes[folder + name] = std::stoll(Text(fields[4]));
+        }
+    }
+}
+
+// The client's and ssh's own words, from the most particular.
+Text SftpFailureAdvice(TextView output, const PublishTarget& target) {
+    const auto has = [output](TextView words) { return output.find(words) != TextView::npos; };
+    const Text host = target.Host;
+    if (has("REMOTE HOST IDENTIFICATION HAS CHANGED")) {
+        return "the host key of " + host +
+               " has changed since you last connected: nothing was sent. Ask the host's owner "
+               "whether it was changed, then replace the old key in ~/.ssh/known_hosts "
+               "(ssh-keygen -R " +
+               host + ") and connect once with " + SshCommandFor(target);
+    }
+    if (has("Host key verification failed") || has("No ED25519 host key is known") ||
+        has("host key is known for")) {
+        return "the host key of " + host +
+               " is not known yet: nothing was sent. Connect once with " + SshCommandFor(target) +
+               " to check and accept its key, then publish again";
+    }
+    if (has("Permission denied (")) {
+        return host + " refused the login of " + target.User +
+               ": nothing was sent. pagloom logs in with your SSH keys or agent only, never a "
+               "password: add your public key to the host's authorized keys (ssh-copy-id), or "
+               "load it with ssh-add, and check it with " +
+               SshCommandFor(target);
+    }
+    if (has("Could not resolve hostname") || has("Connection refused") || has("No route to host") ||
+        has("Network is unreachable") || has("Connection timed out") ||
+        has("Operation timed out")) {
+        return "cannot reach " + host + (target.Port.empty() ? Text() : " on port " + target.Port) +
+               ": check the name and the port, and your network, then publish again";
+    }
+    if (has("Timeout, server") || has("Connection closed") || has("Connection reset") ||
+        has("Broken pipe") || has("Connection lost") || has("client_loop:")) {
+        return "the connection to " + host +
+               " stalled or was cut: every file there is whole, old or new. Publish again to "
+               "complete it";
+    }
+    if (has("Couldn't rename file")) {
+        return host +
+               " cannot rename a file over another one (its SFTP server lacks OpenSSH's "
+               "posix-rename): nothing half-sent is visible, but pagloom cannot publish there";
+    }
+    if (has("No space left") || has("quota") || has("Couldn't write to remote file") ||
+        has("Failure")) {
+        return host +
+               " could not store the files: its disk may be full or over quota. Make "
+               "room there and publish again";
+    }
+    if (has("Permission denied")) {
+        return host + " does not let " + target.User + " write in " +
+               (target.Folder.empty() ? Text("the login folder") : target.Folder) +
+               ": check the folder's permissions there, or publish to another folder";
+    }
+    if (has("No such file or directory") || has("not found")) {
+        return host + " has no folder " + target.Folder + " that " + target.User +
+               " may write in: check the target in the publish file";
+    }
+    return Text();
+}

@@ -1,0 +1,460 @@
+// tests/publish/publish_test.mjs -- the publish command (5) of the real
+// program, to a folder or to a real OpenSSH server.
+//
+//   node publish_test.mjs --program PATH --target folder|sftp [--wine WINE_ENV_SH]
+//
+// Lays out a new project with the program (command 2) with pictures whose
+// names hold spaces, quotes and "#", a picture no page links and a page
+// that is removed later, then publishes it and checks, in order: "5 -n"
+// lists everything and sends nothing; the first publish leaves exactly the
+// site's files (what the build wrote and every project file a written page
+// links), byte for byte, and never the script or the templates; a second
+// sends nothing; one changed page sends only that page; a removed block's
+// page is removed; a file deleted and one changed by hand on the target are
+// sent again; a publish cut off in the middle (the program killed, or the
+// server's side of the connection) leaves every file whole and the next
+// completes it; a build with a problem sends nothing. Over SFTP, an
+// unknown host key, a refused login and a missing client end with their
+// messages and status 1 and send nothing, and the server's log shows which
+// files were written.
+//
+// --target sftp starts Debian's OpenSSH server (/usr/sbin/sshd) on
+// 127.0.0.1 at a free port with its own host key and a test user key in a
+// temporary folder, for the user who runs the test; an "sftp" on PATH
+// hands the client a configuration of that folder (the key, the known
+// host) and nothing of ~/.ssh. As root, sshd wants its empty run folder
+// /run/sshd, which the package's service would make; it is made when
+// missing. With --wine, PATH is pagloom-console.exe under Wine (folder
+// target only: no OpenSSH client runs under Wine).
+import {execFileSync, spawn} from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {createChecks, expect} from '../browser/support.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const kExamplePictures = path.resolve(here, '..', '..', 'examples', 'pictures');
+const kSent = /^sent (.*) \(\d+ bytes?\)$/gm;
+const kRemoved = /^removed (.*)$/gm;
+
+function parseArguments(argv) {
+    const options = {program: '', wine: '', target: ''};
+    for (let i = 0; i < argv.length; i += 1) {
+        if (argv[i] === '--program') options.program = path.resolve(argv[++i]);
+        else if (argv[i] === '--wine') options.wine = path.resolve(argv[++i]);
+        else if (argv[i] === '--target') options.target = argv[++i];
+        else throw new Error(`unknown argument ${argv[i]}`);
+    }
+    if (!options.program || !['folder', 'sftp'].includes(options.target))
+        throw new Error('usage: node publish_test.mjs --program PATH --target folder|sftp [--wine WINE_ENV_SH]');
+    return options;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitUntil(condition, ms, what) {
+    const end = Date.now() + ms;
+    for (;;) {
+        const value = await condition();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`not within ${ms} ms: ${what}`);
+        await sleep(1);
+    }
+}
+
+// --- the program ----------------------------------------------------------------
+
+function startProgram(options, folder, input, env = {}) {
+    const command = options.wine ? options.wine : options.program;
+    const args = options.wine ? ['run', options.program] : [];
+    const child = spawn(command, args, {cwd: folder, env: {...process.env, ...env}, stdio: ['pipe', 'pipe', 'pipe']});
+    const session = {child, out: '', err: '', status: null};
+    child.stdout.on('data', (data) => { session.out += data.toString('utf8').replace(/\r\n/g, '\n'); });
+    child.stderr.on('data', (data) => { session.err += data.toString('utf8').replace(/\r\n/g, '\n'); });
+    session.ended = new Promise((resolve) => child.on('exit', (code) => {
+        session.status = code;
+        resolve(code);
+    }));
+    child.stdin.end(input);
+    return session;
+}
+
+async function runProgram(options, folder, input, env = {}) {
+    const session = startProgram(options, folder, input, env);
+    await Promise.race([session.ended, sleep(120000)]);
+    if (session.status === null) {
+        session.child.kill('SIGKILL');
+        throw new Error(`no end within 120 s:\n${session.out}${session.err}`);
+    }
+    session.sent = [...session.out.matchAll(kSent)].map((m) => m[1]);
+    session.removed = [...session.out.matchAll(kRemoved)].map((m) => m[1]);
+    return session;
+}
+
+const said = (session) => `status ${session.status}\n--- out\n${session.out}--- err\n${session.err}`;
+
+// --- the project ------------------------------------------------------------------
+
+// A new project ("2") that builds without warnings, with pictures of
+// awkward names on a page of their own and a page to remove later.
+async function makeProject(options, folder) {
+    const session = await runProgram(options, folder, '2\nsite\nq\n');
+    expect(/created in\n/.test(session.out), `no new project:\n${said(session)}`);
+    for (const picture of fs.readdirSync(kExamplePictures))
+        fs.copyFileSync(path.join(kExamplePictures, picture), path.join(folder, 'img', picture));
+    const logo = path.join(kExamplePictures, 'MySoft1_logo.png');
+    for (const name of ['Odd_logo.png', 'Extra_logo.png', 'unlinked.png', 'Odd_img1 it\'s #1.png'])
+        fs.copyFileSync(logo, path.join(folder, 'img', name));
+    // No quote in a Windows name.
+    if (!options.wine) fs.copyFileSync(logo, path.join(folder, 'img', 'Odd_img2 say "hi" #2.png'));
+    for (const name of ['MySoft1', 'MySoft2', 'MySoft3'])
+        fs.writeFileSync(path.join(folder, 'zip', `${name}.zip`), `PK\x05\x06${name}` + '\0'.repeat(18), 'latin1');
+    const script = path.join(folder, 'site.build.txt');
+    const text = fs.readFileSync(script, 'latin1');
+    fs.writeFileSync(script, text.replace('# END OF SCRIPT',
+        'PAGENAME:Odd\r\nOdd text\r\nINLINEIMAGE\r\n#####\r\nPAGENAME:Extra\r\nExtra text\r\n#####\r\n# END OF SCRIPT'), 'latin1');
+}
+
+function editScript(folder, from, to) {
+    const script = path.join(folder, 'site.build.txt');
+    const text = fs.readFileSync(script, 'latin1');
+    expect(text.includes(from), `the script has no ${from}`);
+    fs.writeFileSync(script, text.replace(from, to), 'latin1');
+}
+
+// What the site is, worked out from the pages the build wrote: the index,
+// page1.html up to the number of PAGENAME: lines, and every file of the
+// project that their src and href addresses name.
+function expectedSite(folder) {
+    const script = fs.readFileSync(path.join(folder, 'site.build.txt'), 'latin1');
+    const pages = (script.match(/PAGENAME:/g) || []).length;
+    const written = ['index.html'];
+    for (let n = 1; n <= pages; n += 1) written.push(`page${n}.html`);
+    const site = new Set(written);
+    for (const page of written) {
+        const html = fs.readFileSync(path.join(folder, page), 'utf8');
+        for (const match of html.matchAll(/\b(?:src|href)\s*=\s*"([^"]*)"/gi)) {
+            let address = match[1];
+            if (/^[a-z][a-z0-9+.-]*:/i.test(address) || /^[/#?]/.test(address)) continue;
+            address = decodeURIComponent(address.replace(/[?#].*$/, ''));
+            if (!address || address.endsWith('/')) continue;
+            const file = path.join(folder, address);
+            if (fs.existsSync(file) && fs.statSync(file).isFile()) site.add(address);
+        }
+        // The pictures the build lists from img are written as their names
+        // are, quotes and "#" too.
+        for (const match of html.matchAll(/<img src="(img\/[^\n]*?)" alt="">/g)) {
+            if (fs.existsSync(path.join(folder, match[1]))) site.add(match[1]);
+        }
+    }
+    return site;
+}
+
+// Every file below the folder by its relative name with "/".
+function readTree(folder) {
+    const tree = new Map();
+    const walk = (dir, prefix) => {
+        if (!fs.existsSync(dir)) return;
+        for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
+            const full = path.join(dir, entry.name);
+            if (entry.isDirectory()) walk(full, `${prefix}${entry.name}/`);
+            else tree.set(`${prefix}${entry.name}`, fs.readFileSync(full));
+        }
+    };
+    walk(folder, '');
+    return tree;
+}
+
+// The target holds exactly the site's files, as the project holds them,
+// and the list.
+function expectExactSite(project, remote) {
+    const site = expectedSite(project);
+    const tree = readTree(remote);
+    const names = [...tree.keys()].filter((name) => name !== '.pagloom-published').sort();
+    expect(JSON.stringify(names) === JSON.stringify([...site].sort()),
+           `the target holds\n  ${names.join('\n  ')}\nthe site is\n  ${[...site].sort().join('\n  ')}`);
+    for (const name of names) {
+        expect(tree.get(name).equals(fs.readFileSync(path.join(project, name))), `${name} differs`);
+    }
+    expect(tree.has('.pagloom-published'), 'no .pagloom-published');
+    return site;
+}
+
+// Each file's identity and time, to tell which ones a publish replaced.
+function stamps(remote) {
+    const result = new Map();
+    for (const name of readTree(remote).keys()) {
+        const info = fs.statSync(path.join(remote, name), {bigint: true});
+        result.set(name, `${info.ino}:${info.mtimeNs}`);
+    }
+    return result;
+}
+
+function replaced(before, after) {
+    return [...after.keys()].filter((name) => before.get(name) !== after.get(name)).sort();
+}
+
+function freePort() {
+    return new Promise((resolve) => {
+        const server = net.createServer();
+        server.listen(0, '127.0.0.1', () => {
+            const {port} = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+// --- the OpenSSH server -----------------------------------------------------------
+
+async function startSshServer(folder) {
+    const key = (name) => {
+        execFileSync('ssh-keygen', ['-q', '-t', 'ed25519', '-N', '', '-C', name, '-f', path.join(folder, name)]);
+        return path.join(folder, name);
+    };
+    const hostKey = key('host_key');
+    const userKey = key('user_key');
+    const otherKey = key('other_key');
+    fs.copyFileSync(`${userKey}.pub`, path.join(folder, 'authorized_keys'));
+    const log = path.join(folder, 'sftp.log');
+    const serverPid = path.join(folder, 'sftp-server.pid');
+    const subsystem = path.join(folder, 'sftp-server.sh');
+    fs.writeFileSync(subsystem, `#!/bin/sh\necho $$ > '${serverPid}'\nexec /usr/lib/openssh/sftp-server -e -l INFO 2>>'${log}'\n`, {mode: 0o755});
+    const port = await freePort();
+    const config = path.join(folder, 'sshd_config');
+    fs.writeFileSync(config, [
+        `Port ${port}`, 'ListenAddress 127.0.0.1', `HostKey ${hostKey}`,
+        `AuthorizedKeysFile ${path.join(folder, 'authorized_keys')}`, `PidFile ${path.join(folder, 'sshd.pid')}`,
+        'UsePAM no', 'StrictModes no', 'PasswordAuthentication no', 'KbdInteractiveAuthentication no',
+        'PermitRootLogin prohibit-password', `Subsystem sftp ${subsystem}`, 'LogLevel INFO', ''].join('\n'));
+    if (process.getuid() === 0 && !fs.existsSync('/run/sshd')) fs.mkdirSync('/run/sshd', {mode: 0o755});
+    const sshd = spawn('/usr/sbin/sshd', ['-D', '-e', '-f', config], {stdio: ['ignore', 'ignore', 'pipe']});
+    let sshdLog = '';
+    sshd.stderr.on('data', (data) => { sshdLog += data.toString(); });
+    await waitUntil(() => sshdLog.includes('Server listening'), 10000, `sshd listening: ${sshdLog}`);
+    // The client's configurations: the known host, or none; the user's key
+    // or one the server does not know.
+    const known = path.join(folder, 'known_hosts');
+    fs.writeFileSync(known, `[127.0.0.1]:${port} ${fs.readFileSync(`${hostKey}.pub`, 'utf8')}`);
+    fs.writeFileSync(path.join(folder, 'unknown_hosts'), '');
+    const clientConfig = (name, identity, knownHosts) => {
+        const file = path.join(folder, `${name}.ssh_config`);
+        fs.writeFileSync(file, ['Host *', `  IdentityFile ${identity}`, '  IdentitiesOnly yes',
+                                `  UserKnownHostsFile ${knownHosts}`, '  GlobalKnownHostsFile /dev/null',
+                                '  StrictHostKeyChecking yes', ''].join('\n'));
+        return file;
+    };
+    const bin = path.join(folder, 'bin');
+    fs.mkdirSync(bin);
+    const realSftp = execFileSync('sh', ['-c', 'command -v sftp']).toString().trim();
+    fs.writeFileSync(path.join(bin, 'sftp'), `#!/bin/sh\nexec '${realSftp}' -F "$PAGLOOM_TEST_SSH_CONFIG" "$@"\n`, {mode: 0o755});
+    const env = (config) => {
+        const result = {PATH: `${bin}:${process.env.PATH}`, PAGLOOM_TEST_SSH_CONFIG: config, SSH_AUTH_SOCK: ''};
+        return result;
+    };
+    return {
+        port,
+        sshd,
+        log,
+        serverPid,
+        good: env(clientConfig('good', userKey, known)),
+        unknownHost: env(clientConfig('unknown', userKey, path.join(folder, 'unknown_hosts'))),
+        refused: env(clientConfig('refused', otherKey, known)),
+        noClient: {PATH: '/nonexistent', SSH_AUTH_SOCK: ''},
+        logSize: () => (fs.existsSync(log) ? fs.statSync(log).size : 0),
+        // The files opened for writing since the log had that size.
+        writtenSince: (size) => {
+            const text = fs.existsSync(log) ? fs.readFileSync(log).subarray(size).toString('utf8') : '';
+            return [...text.matchAll(/^open "(.*)" flags WRITE/gm)].map((m) => m[1]);
+        },
+    };
+}
+
+// --- the checks ---------------------------------------------------------------------
+
+async function checkPublish(options, checks) {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), `pagloom-publish-${options.target}-`));
+    const project = path.join(parent, 'project');
+    const remote = path.join(parent, 'remote site');
+    fs.mkdirSync(project);
+    let server = null;
+    try {
+        await makeProject(options, project);
+        let env = {};
+        let target = '../remote site';
+        if (options.target === 'sftp') {
+            server = await startSshServer(fs.mkdtempSync(path.join(parent, 'ssh-')));
+            env = server.good;
+            target = `sftp://${os.userInfo().username}@127.0.0.1:${server.port}/${remote}`;
+        }
+        const publish = (input = '5\nsite.build.txt\n', runEnv = env) => runProgram(options, project, input, runEnv);
+        const logMark = () => (server ? server.logSize() : 0);
+        // What the server's log shows as written, as names of the target.
+        const writtenOnServer = (mark) => (server ? server.writtenSince(mark).map((p) => path.relative(remote, p).split(path.sep).join('/')).sort() : null);
+        const expectWritten = (mark, names) => {
+            if (!server) return;
+            const written = writtenOnServer(mark);
+            const wanted = names.map((name) => name.replace(/([^/]*)$/, '.$1.pagloom-tmp')).sort();
+            expect(JSON.stringify(written) === JSON.stringify(wanted), `the server wrote ${JSON.stringify(written)}, not ${JSON.stringify(wanted)}`);
+        };
+
+        await checks.step('5 -n asks for the target, remembers it, lists every file and sends nothing', async () => {
+            const mark = logMark();
+            const session = await publish(`5 -n\nsite.build.txt\n${target}\n`);
+            expect(session.status === 0, said(session));
+            expect(fs.readFileSync(path.join(project, 'site.publish.txt'), 'utf8') === `${target}\n`, 'site.publish.txt');
+            const site = expectedSite(project);
+            const listed = [...session.out.matchAll(/^would send (.*) \(\d+ bytes?\)$/gm)].map((m) => m[1]).sort();
+            expect(JSON.stringify(listed) === JSON.stringify([...site].sort()), `listed ${listed}`);
+            expect(new RegExp(`^Would publish ${site.size} files \\(\\d+ bytes\\), remove 0, to `, 'm').test(session.out), said(session));
+            expect(readTree(remote).size === 0, 'the target holds files');
+            expect(!server || writtenOnServer(mark).length === 0, 'the server wrote files');
+        });
+
+        let site = null;
+        await checks.step('the first publish leaves exactly the site, byte for byte, the odd names intact', async () => {
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            site = expectExactSite(project, remote);
+            const bytes = [...site].reduce((sum, name) => sum + fs.statSync(path.join(project, name)).size, 0);
+            const shownTarget = target.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+            expect(new RegExp(`^Published ${site.size} files \\(${bytes} bytes\\), removed 0, to ${shownTarget} in \\d+\\.\\d s$`, 'm').test(session.out), said(session));
+            expect(session.sent[session.sent.length - 1] === 'index.html', `index.html not last: ${session.sent}`);
+            const firstPage = session.sent.findIndex((name) => name.endsWith('.html'));
+            expect(session.sent.slice(firstPage).every((name) => name.endsWith('.html')), `pictures after pages: ${session.sent}`);
+            const odd = ["img/Odd_img1 it's #1.png", 'jquery.anchor.js', 'zip/MySoft1.zip', 'img/MySoft1_screenshot1.png'];
+            if (!options.wine) odd.push('img/Odd_img2 say "hi" #2.png');
+            for (const name of odd) expect(site.has(name), `the site has no ${name}`);
+            for (const name of ['site.build.txt', 'site.publish.txt', 'templates/site.header.html', 'img/unlinked.png'])
+                expect(!fs.existsSync(path.join(remote, name)), `${name} was published`);
+        });
+
+        await checks.step('a second publish sends nothing', async () => {
+            const before = stamps(remote);
+            const mark = logMark();
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            expect(session.out.includes(`Nothing to publish: ${target} is up to date\n`), said(session));
+            expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+            expectWritten(mark, []);
+        });
+
+        await checks.step('one changed page sends that page only', async () => {
+            editScript(project, 'Odd text', 'Odd text, changed');
+            const page = `page${expectedSite(project).has('page4.html') ? 4 : 0}.html`;
+            const before = stamps(remote);
+            const mark = logMark();
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            expect(JSON.stringify(session.sent) === JSON.stringify([page]), said(session));
+            expect(JSON.stringify(replaced(before, stamps(remote))) === JSON.stringify(['.pagloom-published', page].sort()), `replaced ${replaced(before, stamps(remote))}`);
+            expectWritten(mark, [page, '.pagloom-published']);
+            expectExactSite(project, remote);
+        });
+
+        await checks.step("a removed block's page is removed from the target", async () => {
+            editScript(project, 'PAGENAME:Extra\r\nExtra text\r\n#####\r\n', '');
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            expect(session.removed.includes('page5.html'), said(session));
+            expect(session.sent.includes('index.html'), said(session));
+            expect(!fs.existsSync(path.join(remote, 'page5.html')), 'page5.html is still there');
+            expect(fs.existsSync(path.join(project, 'page5.html')), "the project's own page5.html was removed");
+            expectExactSite(project, remote);
+        });
+
+        await checks.step('files deleted or changed by hand on the target are sent again', async () => {
+            fs.rmSync(path.join(remote, 'img', 'MySoft1_logo.png'));
+            fs.writeFileSync(path.join(remote, 'zip', 'MySoft1.zip'), 'changed by hand');
+            const mark = logMark();
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            expect(JSON.stringify(session.sent.sort()) === JSON.stringify(['img/MySoft1_logo.png', 'zip/MySoft1.zip']), said(session));
+            expectWritten(mark, ['img/MySoft1_logo.png', 'zip/MySoft1.zip', '.pagloom-published']);
+            expectExactSite(project, remote);
+        });
+
+        await checks.step('a publish cut off in the middle leaves every file whole; the next completes it', async () => {
+            const old = readTree(remote);
+            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
+            const footer = path.join(project, 'templates', 'site.footer.html');
+            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('</body>', '<!-- new footer --></body>'), 'latin1');
+            const mark = logMark();
+            const session = startProgram(options, project, '5\nsite.build.txt\n', env);
+            const partial = path.join(remote, 'zip', '.MySoft2.zip.pagloom-tmp');
+            if (server) {
+                await waitUntil(() => server.writtenSince(mark).some((p) => p.endsWith('.MySoft2.zip.pagloom-tmp')), 60000, 'the archive sent');
+                process.kill(Number(fs.readFileSync(server.serverPid, 'utf8')), 'SIGKILL');
+            } else {
+                await waitUntil(() => fs.existsSync(partial), 60000, 'the archive written');
+                session.child.kill('SIGKILL');
+            }
+            await Promise.race([session.ended, sleep(60000)]);
+            expect(session.status !== 0, `the cut publish ended well:\n${said(session)}`);
+            expect(!session.out.includes('Published '), said(session));
+            if (server) expect(/stalled or was cut/.test(session.err), said(session));
+            for (const [name, bytes] of readTree(remote)) {
+                if (/(^|\/)\.[^/]*\.pagloom-tmp$/.test(name) || name === '.pagloom-published') continue;
+                const now = fs.readFileSync(path.join(project, name));
+                expect(bytes.equals(old.get(name)) || bytes.equals(now),
+                       `${name} is neither the old file nor the new one`);
+            }
+            const again = await publish();
+            expect(again.status === 0, said(again));
+            expect(again.sent.includes('zip/MySoft2.zip'), said(again));
+            expectExactSite(project, remote);
+            const left = [...readTree(remote).keys()].filter((name) => name.endsWith('.pagloom-tmp'));
+            expect(left.length === 0, `left: ${left}`);
+            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), 'PK\x05\x06small', 'latin1');
+        });
+
+        await checks.step('a build with a problem sends nothing', async () => {
+            const header = path.join(project, 'templates', 'site.header.html');
+            fs.renameSync(header, `${header}.away`);
+            const before = stamps(remote);
+            const session = await publish();
+            fs.renameSync(`${header}.away`, header);
+            expect(session.status === 1, said(session));
+            expect(session.err.includes('the build listed problems; nothing was sent'), said(session));
+            expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+        });
+
+        if (server) {
+            const failures = [
+                ['an unknown host key', server.unknownHost, `Connect once with ssh -p ${server.port} ${os.userInfo().username}@127.0.0.1 to check and accept its key`],
+                ['a refused login', server.refused, `refused the login of ${os.userInfo().username}`],
+                ['a missing client', server.noClient, 'cannot find the OpenSSH client sftp'],
+            ];
+            for (const [what, failureEnv, message] of failures) {
+                await checks.step(`${what} ends with its message and status 1 and sends nothing`, async () => {
+                    editScript(project, 'Odd text, changed', 'Odd text, changed again');
+                    const before = stamps(remote);
+                    const mark = logMark();
+                    const session = await publish('5\nsite.build.txt\n', failureEnv);
+                    expect(session.status === 1, said(session));
+                    expect(session.err.includes(message), said(session));
+                    expect(session.sent.length === 0, said(session));
+                    expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+                    expectWritten(mark, []);
+                    editScript(project, 'Odd text, changed again', 'Odd text, changed');
+                });
+            }
+        }
+    } finally {
+        if (server) server.sshd.kill('SIGTERM');
+        if (!process.env.PAGLOOM_KEEP_TEMP) fs.rmSync(parent, {recursive: true, force: true});
+    }
+}
+
+const options = parseArguments(process.argv.slice(2));
+const checks = createChecks();
+try {
+    await checkPublish(options, checks);
+} catch (error) {
+    await checks.step('the test itself', () => { throw error; });
+}
+console.log(`${checks.passed()} passed, ${checks.failed()} failed`);
+process.exit(checks.failed() === 0 && checks.passed() > 0 ? 0 : 1);
