@@ -273,9 +273,8 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
 // the img listing are passed over).
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
 void FinishSiteChecks(BuildState& state);
-// Once the checks are finished: the names (as the pages link them, relative
-// to the project folder) of what the build wrote and of every linked file
-// that the project holds.
+// Once the checks are finished: the names (relative to the project folder)
+// of what the build wrote and of every linked file that the project holds.
 void ListLinkedFiles(BuildState& state, std::vector<Text>& names);
 // Redirect pages of the project folder that this build did not write
 // (builder/script_checks.cpp).

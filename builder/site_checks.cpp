@@ -514,16 +514,18 @@ void FinishSiteChecks(BuildState& state) {
 }
 
 // Every output of the build, and every file of the project that a written
-// page links and that is there, named as the project's listing names it.
+// page links and that is there, by its name as the pages link it (or as the
+// folder lists it, when only its letter case differs, which the warnings
+// name).
 void ListLinkedFiles(BuildState& state, std::vector<Text>& names) {
     for (const auto& [name, place] : state.Checks.Names) {
+        Text onDisk;
         if (place == kKnownThere) {
             names.push_back(name);
-        } else if (name[0] != '?' && ProjectHolds(state, name)) {
-            const size_t cut = name.find_last_of('/');
-            const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
-            const auto& found = ListProjectFiles(state, folder, name.substr(folder.size()));
-            names.push_back(found.empty() ? name : folder + Text(found.front()));
+        } else if (name[0] != '?') {
+            const Presence presence = FindInProject(state, name, onDisk);
+            if (presence == Presence::There) names.push_back(name);
+            if (presence == Presence::OtherCase) names.push_back(onDisk);
         }
     }
 }
