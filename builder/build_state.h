@@ -112,7 +112,11 @@ struct SiteChecks {
     // The page and line of the last download block written.
     int DownloadPage = -1;
     size_t DownloadLine = 0;
-    bool SiteNamed = false;  // a "WEBSITE:" line was met
+    // The "WEBSITE:" and "DESC:" lines met last, if any.
+    bool SiteNamed = false;
+    size_t SiteNameLine = 0;
+    bool Described = false;
+    size_t DescriptionLine = 0;
 };
 
 // Texts that the block writers fill afresh for every page. They are kept

@@ -60,6 +60,7 @@ void WriteIndexPage(BuildState& state) {
     OpenBuildOutput(state, state.ProjectFolder + "index.html", index);
     index.HeldUntilClose = true;
     NoteOutputWritten(state, "index.html");
+    NoteOutputIdentity(state, index, false, 0, TextView());
     WriteLine(index, header);
     WriteLine(index, Repeat(2, '\t') + "<p>" + state.SiteDescription + "</p>");
     WriteLine(index, Repeat(2, '\t') + "<ul data-role=\"listview\" data-inset=\"true\">");

@@ -258,6 +258,50 @@ bool EndsWithIgnoringCase(TextView name, TextView end) {
                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
+void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {
+    SiteChecks& checks = state.Checks;
+    const Text label = LineLabel(lineIndex) + ReadableText(line);
+    if (checks.SiteNamed) {
+        AddWarningLine(state, label + " renames the site named on " +
+                                  LinesText(checks.SiteNameLine, checks.SiteNameLine));
+    } else if (state.CurrentPage >= 0) {
+        AddWarningLine(state, label +
+                                  " comes after the first page: the pages before it are titled "
+                                  "without it");
+    }
+    checks.SiteNamed = true;
+    checks.SiteNameLine = lineIndex;
+}
+
+// A picture or download tag followed by text that is not taken: the
+// fields and labels follow a colon.
+void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKind kind) {
+    TextView tag;
+    const char* hint = "";
+    if (kind == LineKind::InlineImages) {
+        tag = "INLINEIMAGE";
+    } else if (kind == LineKind::Screenshots) {
+        if (Contains(line, ":")) return;  // a label: looked up as it stands
+        tag = "SCREENSHOT";
+        hint = " (a label follows a colon: SCREENSHOT:label)";
+    } else if (kind == LineKind::Download) {
+        tag = "DONATE+DOWNLOAD";
+        if (BeginsWith(line, "DONATE+DOWNLOAD:")) return;
+        if (Contains(line, ":")) {
+            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                                      " is shown whole as the version (the colon does not follow "
+                                      "DONATE+DOWNLOAD)");
+            return;
+        }
+        hint = " (the fields follow a colon: DONATE+DOWNLOAD:last-version=...)";
+    } else {
+        return;
+    }
+    if (line.size() == tag.size()) return;
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) + " has text after " +
+                              Text(tag) + " that is not used" + hint);
+}
+
 }  // namespace
 
 Text ReadableText(TextView text) {
@@ -302,9 +346,18 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
         case LineKind::Empty:
             return;
         case LineKind::Website:
-            checks.SiteNamed = true;
+            NoteSiteName(state, lineIndex, line);
             break;
         case LineKind::Description:
+            if (checks.Described) {
+                AddWarningLine(state,
+                               LineLabel(lineIndex) + ReadableText(line) +
+                                   " replaces the description of " +
+                                   LinesText(checks.DescriptionLine, checks.DescriptionLine));
+            }
+            checks.Described = true;
+            checks.DescriptionLine = lineIndex;
+            break;
         case LineKind::PageStart:
             break;
         case LineKind::Comment:
@@ -315,8 +368,14 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
             break;
         case LineKind::Redirect:
             lost = state.CurrentPage < 0;
+            if (!lost && !state.PageFile.CountsOpen) {
+                AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                                          " stands between pages: it leads to " +
+                                          PageFileText(state.CurrentPage) + ", the page before it");
+            }
             break;
         default:
+            NoteTextAfterTag(state, lineIndex, line, kind);
             lost = !state.PageFile.CountsOpen;
             break;
     }
@@ -357,6 +416,9 @@ void NoteRedirectPage(BuildState& state, TextView line, const Text& name, const 
     if (file->Failed) {
         AddWarningLine(state, label + " cannot be written" + RedirectRefusal(state, name));
         return;
+    }
+    if (!EndsWithIgnoringCase(name, ".html") && !EndsWithIgnoringCase(name, ".htm")) {
+        AddWarningLine(state, label + " writes a name that does not end in .html");
     }
     if (!name.empty() && name[0] == ' ')
         AddWarningLine(state, label + " writes a name that begins with a space");
