@@ -214,8 +214,8 @@ TEST(Console, HelpTextNamesCommandsAndVariables) {
     EXPECT_EQ(help.rfind("pagloom " PAGLOOM_VERSION " builds a static", 0), 0u) << help;
     for (const char* needle :
          {"Usage: pagloom [SCRIPT]\n", "pagloom --version\n", "pagloom --help | -h\n",
-          "\n  1, help ", "\n  2, new ", "\n  3, build ", "\n  4, serve ", "\n  q, quit ",
-          "\n  PAGLOOM_NO_BROWSER ", "\n  PAGLOOM_WATCH_POLL ", "Exit status: 0 ",
+          "\n  1, help ", "\n  2, new ", "\n  3, build ", "\n  4, serve ", "\n  5, publish ",
+          "\n  q, quit ", "\n  PAGLOOM_NO_BROWSER ", "\n  PAGLOOM_WATCH_POLL ", "Exit status: 0 ",
           "1 when a command listed problems", "2 when the script named does not exist",
           "\"pagloom help.rtf\"", "The manual page: man pagloom.\n"}) {
         EXPECT_NE(help.find(needle), std::string::npos) << needle << "\n" << help;
