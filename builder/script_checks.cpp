@@ -3,10 +3,11 @@
 // Lines that reach no page (a "#" line closed the page, or no page has
 // started), tags that a paragraph takes as text or that an invisible
 // character keeps from the start of their line, "PAGENAME:" that counts a
-// page never written, picture tags that find nothing, redirect pages and
-// included bodies that do not do what their line says, download lines whose
-// fields stand in the wrong place. Every line is met once, as the walk
-// handles it; nothing here reads a page.
+// page never written, picture tags that find nothing, text after a tag that
+// takes none, redirect pages and included bodies that do not do what their
+// line says, download lines whose fields stand in the wrong place, a site
+// name or description given twice or missing. Every line is met once, as
+// the walk handles it; nothing here reads a page.
 #include <algorithm>
 
 #include "builder/build_state.h"
@@ -216,6 +217,13 @@ TextView FolderPart(TextView name) {
     return cut == TextView::npos ? TextView() : name.substr(0, cut + 1);
 }
 
+bool EndsWithIgnoringCase(TextView name, TextView end) {
+    if (name.size() < end.size()) return false;
+    const TextView tail = name.substr(name.size() - end.size());
+    return std::equal(tail.begin(), tail.end(), end.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+}
+
 // Why a redirect page could not be written, when it can be told.
 Text RedirectRefusal(const BuildState& state, const Text& linked) {
     if (linked.empty()) return ": the name is empty";
@@ -226,7 +234,9 @@ Text RedirectRefusal(const BuildState& state, const Text& linked) {
             path += c == '/' ? '\\' : c;
         if (!PathExists(path)) return ": there is no folder " + ShownName(folder);
     }
-    if (state.PageFile.CountsOpen && linked == PageFileText(state.CurrentPage)) {
+    const Text page = PageFileText(state.CurrentPage);
+    if (state.PageFile.CountsOpen && linked.size() == page.size() &&
+        EndsWithIgnoringCase(linked, page)) {
         return ": it is the page being written";
     }
     return Text();
@@ -249,13 +259,6 @@ long long RedirectTarget(TextView bytes) {
         number = number * 10 + (c - '0');
     }
     return number;
-}
-
-bool EndsWithIgnoringCase(TextView name, TextView end) {
-    if (name.size() < end.size()) return false;
-    const TextView tail = name.substr(name.size() - end.size());
-    return std::equal(tail.begin(), tail.end(), end.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
 void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {
