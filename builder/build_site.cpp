@@ -116,13 +116,16 @@ void OpenPage(BuildState& state, int page, TextView line) {
     NoteOutputIdentity(state, state.PageFile, false, state.LineIndex, line);
 }
 
+// The keywords of the page templates, in the order they are replaced.
+constexpr TextView kHeaderKeywords[] = {"PAGENAME</tit", "PAGENAME", " PAGEID", "PAGEICON"};
+constexpr TextView kFooterKeywords[] = {" PAGEID", "PAGEPREV", "PAGENEXT"};
+
 void StartPage(BuildState& state, TextView line) {
     ClosePageWithoutFooter(state);
     RegisterPage(state, line);
     const int page = state.CurrentPage;
-    Text& header = state.Room.Template;
-    header.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.HeaderPath, header);
+    const bool planned =
+        PreparePageTemplate(state, state.HeaderPlan, state.HeaderPath, kHeaderKeywords);
     OpenPage(state, page, line);
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
@@ -132,26 +135,26 @@ void StartPage(BuildState& state, TextView line) {
     Text room;
     const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
     const Text letter = PageLetter(page);
-    const TemplateKeyword keywords[] = {{"PAGENAME</tit", titleLine},
-                                        {"PAGENAME", title},
-                                        {" PAGEID", letter},
-                                        {"PAGEICON", iconLink}};
-    WriteFilledTemplate(header, keywords, state.PageFile, state.Room.Spare);
+    const TemplateKeyword keywords[] = {{kHeaderKeywords[0], titleLine},
+                                        {kHeaderKeywords[1], title},
+                                        {kHeaderKeywords[2], letter},
+                                        {kHeaderKeywords[3], iconLink}};
+    WritePageTemplate(state, state.HeaderPlan, planned, keywords);
 }
 
 void EndPage(BuildState& state) {
-    Text& footer = state.Room.Template;
-    footer.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.FooterPath, footer);
+    const bool planned =
+        PreparePageTemplate(state, state.FooterPlan, state.FooterPath, kFooterKeywords);
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
     const Text letter = PageLetter(page);
     const Text previousLink = QuotedPageLink(previous);
     const Text nextLink = QuotedPageLink(next);
-    const TemplateKeyword keywords[] = {
-        {" PAGEID", letter}, {"PAGEPREV", previousLink}, {"PAGENEXT", nextLink}};
-    WriteFilledTemplate(footer, keywords, state.PageFile, state.Room.Spare);
+    const TemplateKeyword keywords[] = {{kFooterKeywords[0], letter},
+                                        {kFooterKeywords[1], previousLink},
+                                        {kFooterKeywords[2], nextLink}};
+    WritePageTemplate(state, state.FooterPlan, planned, keywords);
     ClosePage(state);
 }
 

@@ -21,6 +21,47 @@ struct TemplateKeyword {
     TextView Value;
 };
 
+// A template split once per build at its keywords, as ReplaceAll replaces
+// them one after the other, so that a page only copies its runs and writes
+// its values; and the links of those runs, which are the same on every page.
+//
+// A run of the template's own bytes, or the place of a keyword's value.
+struct TemplatePiece {
+    uint32_t Begin = 0;  // the run, in the plan's bytes
+    uint32_t End = 0;
+    int Keyword = -1;        // the keyword, or -1 for a run
+    uint32_t FirstLink = 0;  // the run's links, in Links
+    uint32_t LinkCount = 0;
+};
+// An "=" of a run that a page's scan of its src and href addresses would
+// stop at: a file the run names by itself (Fixed), or an attribute that
+// reaches past the run, which each page's scan reads from its bytes.
+struct TemplateLink {
+    uint32_t At = 0;  // the "=", in the plan's bytes
+    bool Fixed = false;
+    Text Target;
+    long long* Name = nullptr;  // Target's entry in SiteChecks::Names, once noted
+};
+struct TemplatePlan {
+    uint64_t File = 0;     // the cache's number of the file it was made from
+    uint64_t Version = 0;  // a new one each time the plan is made again
+    Text Bytes;
+    std::vector<TextView> Keywords;
+    std::vector<TemplatePiece> Pieces;
+    std::vector<TemplateLink> Links;
+};
+
+// A part of the page being written, as places in its gathered bytes: one
+// written from the img listing (Plan null), which the scan passes over, or
+// a run of a template plan, whose links the plan knows.
+struct PagePart {
+    size_t Begin = 0;
+    size_t End = 0;
+    TemplatePlan* Plan = nullptr;
+    uint64_t Version = 0;
+    uint32_t Piece = 0;
+};
+
 // A file that pages refer to (an address, or a picture pattern marked by a
 // leading "?"), looked for once the build is done.
 struct FileReference {
@@ -87,14 +128,15 @@ struct SiteChecks {
     // The page file that refers to files now, and its serial number.
     Text PageFile;
     long long PageSerial = 0;
-    // The parts of page ListedOfPage, as places in its gathered bytes, that
-    // were written from the img listing: the scan passes over them.
-    std::vector<std::pair<size_t, size_t>> ListedParts;
-    Text Decoded;  // an address with its escapes decoded
+    // The parts of page PartsOfPage that the scan passes over or takes from
+    // a template plan, in the order written.
+    std::vector<PagePart> Parts;
+    std::vector<PagePart> UsableParts;  // room for the scan's use of them
+    Text Decoded;                       // an address with its escapes decoded
     // The header declares UTF-8, and the script holds bytes that are not.
     bool ExpectUtf8 = false;
     bool ScriptNotUtf8 = false;
-    int ListedOfPage = -1;
+    int PartsOfPage = -1;
 
     // The script's lines as the walk meets them (builder/script_checks.cpp).
     // The run of lines that reach no page, while one is gathered: its first
@@ -124,6 +166,7 @@ struct SiteChecks {
 // anything that its next use reads.
 struct PageRoom {
     Text Template;   // the template being filled: header, footer or download block
+    Text Window;     // a keyword's value with the bytes around it, for a plan's look
     Text Spare;      // where ReplaceAllInPlace builds its result
     Text Paragraph;  // the paragraph being put together
     // The last picture lookup: its path pattern and the pictures it listed.
@@ -189,6 +232,10 @@ struct BuildState {
     int CurrentPage = -1;
     OutputFile PageFile;
     PageRoom Room;
+    // The page templates as planned for this build.
+    TemplatePlan HeaderPlan;
+    TemplatePlan FooterPlan;
+    TemplatePlan DownloadPlan;
 };
 
 // builder/project_files.cpp
@@ -234,6 +281,19 @@ bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
 // changed; the spare is room to build in.
 void WriteFilledTemplate(Text& text, std::span<const TemplateKeyword> keywords, OutputFile& out,
                          Text& spare);
+// The same for a page of the build, from the template's plan, in two
+// steps. First the plan is made ready: made again when the template's bytes
+// in the build's cache are not those it was made from; a template the cache
+// does not hold is read into the page room instead (false). Then the page's
+// values are written into it, unless they would make ReplaceAll give other
+// bytes (a value that, with the bytes around it, holds a later keyword):
+// the room's copy is then filled as above.
+bool PreparePageTemplate(BuildState& state, TemplatePlan& plan, const Text& path,
+                         std::span<const TextView> keywords);
+// True unless a test compares the pages with those filled without plans.
+extern bool PlanPageTemplates;
+void WritePageTemplate(BuildState& state, TemplatePlan& plan, bool planned,
+                       std::span<const TemplateKeyword> keywords);
 
 // builder/build_site.cpp
 // BuildScript, keeping the finished build's state: the page registry and
@@ -276,6 +336,10 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
 // (ofPage: the bytes of the page being written, whose parts written from
 // the img listing are passed over).
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
+// The plan's links, found once in each of its runs.
+void PlanTemplateLinks(TemplatePlan& plan);
+// The page's bytes from `start` on are the plan's run `piece`.
+void NoteWrittenFromPlan(BuildState& state, TemplatePlan& plan, uint32_t piece, size_t start);
 void FinishSiteChecks(BuildState& state);
 // Once the checks are finished: the names (relative to the project folder)
 // of what the build wrote and of every linked file that the project holds.

@@ -32,15 +32,15 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
     NoteDownloadLine(state, line);
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
-    Text& block = state.Room.Template;
-    block.clear();  // a template that cannot be read is empty text
-    ReadProjectFile(state, state.DownloadPath, block);
+    constexpr TextView kKeywords[] = {" PAGEID", "PAGENAME", "PAGEZIP", "PAGEDOWNLOADINSTRUCTIONS"};
+    const bool planned =
+        PreparePageTemplate(state, state.DownloadPlan, state.DownloadPath, kKeywords);
     const Text letter = PageLetter(state.CurrentPage);
     const Text zip = "zip/" + name + ".zip";
     const Text instructions = DownloadInstructions(line, name);
-    const TemplateKeyword keywords[] = {{" PAGEID", letter},
-                                        {"PAGENAME", name},
-                                        {"PAGEZIP", zip},
-                                        {"PAGEDOWNLOADINSTRUCTIONS", instructions}};
-    WriteFilledTemplate(block, keywords, state.PageFile, state.Room.Spare);
+    const TemplateKeyword keywords[] = {{kKeywords[0], letter},
+                                        {kKeywords[1], name},
+                                        {kKeywords[2], zip},
+                                        {kKeywords[3], instructions}};
+    WritePageTemplate(state, state.DownloadPlan, planned, keywords);
 }

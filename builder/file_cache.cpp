@@ -205,9 +205,15 @@ bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes) {
     if (cache.Files.size() < kMaxCachedFiles &&
         cache.FileBytes + file.Bytes.size() <= kMaxCachedBytes) {
         cache.FileBytes += file.Bytes.size();
+        file.Number = ++cache.LastFile;
         cache.Files.emplace(path, std::move(file));
     }
     return true;
+}
+
+const CachedFile* FindCachedFile(const FileCache& cache, const Text& path) {
+    const auto found = cache.Files.find(path);
+    return found == cache.Files.end() ? nullptr : &found->second;
 }
 
 void NoteOutputFile(FileCache& cache, const Text& path, const OutputFile& file, bool opened) {

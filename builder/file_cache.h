@@ -36,6 +36,7 @@ struct FolderListing {
 struct CachedFile {
     Text Bytes;
     FileIdentity Identity;
+    uint64_t Number = 0;  // which file the cache took in, from 1: a file read again has a new one
 };
 
 struct FileCache {
@@ -44,11 +45,15 @@ struct FileCache {
     std::map<Text, CachedFile> Files;                     // by path, as the build names it
     size_t FileBytes = 0;
     uint64_t LastListing = 0;
+    uint64_t LastFile = 0;
 };
 
 // Reads the whole file, from the cache when it was read before in this
 // build. False, with the text unchanged, when the file cannot be opened.
 bool CachedReadFile(FileCache& cache, const Text& path, Text& bytes);
+// The file as the cache holds it, without a copy and without a read: null
+// when the cache does not hold it. Valid until the cache next changes.
+const CachedFile* FindCachedFile(const FileCache& cache, const Text& path);
 // Takes in a file that the build has just tried to open for writing: when
 // it was opened the cache drops what it read of that file; and a listing of its folder that may
 // lack its name is listed again before its next use.

@@ -191,8 +191,25 @@ const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, Text
     return state.Room.Pictures;
 }
 
+namespace {
+
+// The bytes that NameInAddress escapes, as a table: a name is looked at
+// once per picture written.
+struct AddressEscapes {
+    bool Escaped[256] = {};
+    constexpr AddressEscapes() {
+        for (unsigned char b : TextView("#?%\""))
+            Escaped[b] = true;
+    }
+};
+constexpr AddressEscapes kAddressEscapes;
+
+}  // namespace
+
 TextView NameInAddress(TextView name, Text& room) {
-    if (name.find_first_of("#?%\"") == TextView::npos) return name;
+    if (std::none_of(name.begin(), name.end(),
+                     [](char c) { return kAddressEscapes.Escaped[static_cast<unsigned char>(c)]; }))
+        return name;
     room.clear();
     for (char c : name) {
         switch (c) {

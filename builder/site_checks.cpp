@@ -407,37 +407,124 @@ void NoteListedPicture(BuildState& state, TextView found) {
 
 namespace {
 
+// The file of the project that the attribute whose "=" stands at `at`
+// names, when it is a src or href: empty for any other.
+TextView LinkedFileAt(TextView bytes, size_t at, Text& decoded) {
+    size_t end = at;
+    while (end > 0 && IsSpace(bytes[end - 1]))
+        --end;
+    // Most attributes of a page are neither src nor href: their last
+    // letter tells.
+    const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
+    if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) return TextView();
+    // An address that ends with "/" names a folder, not a file: a page
+    // whose picture was not found links "img/", and that picture is
+    // named by its pattern already.
+    const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
+    if (file.empty() || file.back() == '/') return TextView();
+    return file;
+}
+
 // Notes the src and href addresses of the bytes that name files of the
-// project.
-void ScanAddresses(BuildState& state, TextView pageFile, TextView bytes) {
+// project, for the "=" signs from `from` up to `to`.
+void ScanAddresses(BuildState& state, TextView pageFile, TextView bytes, size_t from, size_t to) {
     Text& decoded = state.Checks.Decoded;
-    for (size_t at = bytes.find('='); at != TextView::npos; at = bytes.find('=', at + 1)) {
-        size_t end = at;
-        while (end > 0 && IsSpace(bytes[end - 1]))
-            --end;
-        // Most attributes of a page are neither src nor href: their last
-        // letter tells.
-        const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
-        if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) continue;
-        // An address that ends with "/" names a folder, not a file: a page
-        // whose picture was not found links "img/", and that picture is
-        // named by its pattern already.
-        const TextView file = AddressedFile(AttributeValue(bytes, at), decoded);
-        if (file.empty() || file.back() == '/') continue;
-        NoteReference(state, file, pageFile);
+    for (size_t at = bytes.find('=', from); at < to; at = bytes.find('=', at + 1)) {
+        const TextView file = LinkedFileAt(bytes, at, decoded);
+        if (!file.empty()) NoteReference(state, file, pageFile);
     }
+}
+
+// A link of a plan's run that names the same file on every page: found in
+// the names once, then counted for each page.
+void NoteFixedLink(BuildState& state, TemplateLink& link, TextView pageFile) {
+    SiteChecks& checks = state.Checks;
+    if (link.Name == nullptr) {
+        NoteReference(state, link.Target, pageFile);
+        link.Name = &checks.Names.find(TextView(link.Target))->second;
+        return;
+    }
+    const long long page = PageSerialOf(checks, pageFile);
+    if (*link.Name == kKnownThere) return;
+    FileReference& reference = checks.References[static_cast<size_t>(*link.Name)];
+    if (reference.LastPage != page) {
+        ++reference.MorePages;
+        reference.LastPage = page;
+    }
+}
+
+// The "=" at `at` of a run, looked at within the run alone: Fixed with its
+// file when the attribute lies wholly in the run, as it does on every page;
+// not Fixed when it reaches past the run; nothing when it is no link.
+bool PlanLinkAt(TextView run, size_t at, TemplateLink& link, Text& decoded) {
+    size_t end = at;
+    while (end > 0 && IsSpace(run[end - 1]))
+        --end;
+    link.At = static_cast<uint32_t>(at);
+    link.Fixed = false;
+    if (end == 0) return true;
+    const char last = UpperAscii(run[end - 1]);
+    if (last != 'C' && last != 'F') return false;
+    size_t start = end;
+    while (start > 0 && IsAttributeNameByte(run[start - 1]))
+        --start;
+    if (start == 0) return true;
+    if (!LinkAttributeEndsAt(run, end)) return false;
+    size_t from = at + 1;
+    while (from < run.size() && IsSpace(run[from]))
+        ++from;
+    if (from >= run.size()) return true;
+    const char quote = run[from];
+    const bool quoted = quote == '"' || quote == '\'';
+    size_t stop = from + (quoted ? 1 : 0);
+    while (stop < run.size() &&
+           (quoted ? run[stop] != quote : !IsSpace(run[stop]) && run[stop] != '>'))
+        ++stop;
+    if (stop >= run.size()) return true;
+    const TextView file = AddressedFile(AttributeValue(run, at), decoded);
+    if (file.empty() || file.back() == '/') return false;
+    link.Fixed = true;
+    link.Target.assign(file);
+    return true;
+}
+
+}  // namespace
+
+void PlanTemplateLinks(TemplatePlan& plan) {
+    plan.Links.clear();
+    Text decoded;
+    for (TemplatePiece& piece : plan.Pieces) {
+        piece.FirstLink = static_cast<uint32_t>(plan.Links.size());
+        if (piece.Keyword < 0) {
+            const TextView run = TextView(plan.Bytes).substr(piece.Begin, piece.End - piece.Begin);
+            TemplateLink link;
+            for (size_t at = run.find('='); at != TextView::npos; at = run.find('=', at + 1)) {
+                if (PlanLinkAt(run, at, link, decoded)) plan.Links.push_back(link);
+            }
+        }
+        piece.LinkCount = static_cast<uint32_t>(plan.Links.size()) - piece.FirstLink;
+    }
+}
+
+namespace {
+
+void NotePagePart(BuildState& state, const PagePart& part) {
+    SiteChecks& checks = state.Checks;
+    if (checks.PartsOfPage != state.CurrentPage) {
+        checks.Parts.clear();
+        checks.PartsOfPage = state.CurrentPage;
+    }
+    if (state.PageFile.HeldUntilClose && part.End > part.Begin) checks.Parts.push_back(part);
 }
 
 }  // namespace
 
 void NoteWrittenFromListing(BuildState& state, size_t start) {
-    SiteChecks& checks = state.Checks;
-    if (checks.ListedOfPage != state.CurrentPage) {
-        checks.ListedParts.clear();
-        checks.ListedOfPage = state.CurrentPage;
-    }
-    const size_t end = state.PageFile.PendingUsed;
-    if (state.PageFile.HeldUntilClose && end > start) checks.ListedParts.emplace_back(start, end);
+    NotePagePart(state, {start, state.PageFile.PendingUsed});
+}
+
+void NoteWrittenFromPlan(BuildState& state, TemplatePlan& plan, uint32_t piece, size_t start) {
+    NotePagePart(state, {start, state.PageFile.PendingUsed, &plan, plan.Version, piece});
 }
 
 void NoteOutputWritten(BuildState& state, const Text& name) {
@@ -468,17 +555,64 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
     if (redirect) earlier.TagLine.assign(tagLine);
 }
 
+namespace {
+
+// The scan of one stretch of a page between the parts written from the
+// listing: its bytes are read, but for a plan's runs only where the plan
+// says that the page's own bytes decide.
+void ScanStretch(BuildState& state, TextView pageFile, TextView bytes, size_t begin,
+                 std::span<const PagePart> runs) {
+    const TextView stretch = bytes.substr(begin);
+    Text& decoded = state.Checks.Decoded;
+    size_t from = 0;
+    for (const PagePart& part : runs) {
+        const size_t start = part.Begin - begin;
+        ScanAddresses(state, pageFile, stretch, from, start);
+        const TemplatePiece& piece = part.Plan->Pieces[part.Piece];
+        for (uint32_t k = 0; k < piece.LinkCount; ++k) {
+            TemplateLink& link = part.Plan->Links[piece.FirstLink + k];
+            if (link.Fixed) {
+                NoteFixedLink(state, link, pageFile);
+                continue;
+            }
+            const TextView file = LinkedFileAt(stretch, start + link.At, decoded);
+            if (!file.empty()) NoteReference(state, file, pageFile);
+        }
+        from = part.End - begin;
+    }
+    ScanAddresses(state, pageFile, stretch, from, stretch.size());
+}
+
+}  // namespace
+
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage) {
     SiteChecks& checks = state.Checks;
-    size_t from = 0;
-    if (ofPage && checks.ListedOfPage == state.CurrentPage) {
-        for (const auto& [start, end] : checks.ListedParts) {
-            if (start < from || end > bytes.size()) continue;
-            ScanAddresses(state, pageFile, bytes.substr(from, start - from));
-            from = end;
+    // A part counts while it lies in the bytes in order, and a run while its
+    // plan is the one it was written from; otherwise its bytes are read like
+    // any other.
+    std::vector<PagePart>& parts = checks.UsableParts;
+    parts.clear();
+    if (ofPage && checks.PartsOfPage == state.CurrentPage) {
+        size_t end = 0;
+        for (const PagePart& part : checks.Parts) {
+            const bool current = part.Plan == nullptr || part.Plan->Version == part.Version;
+            if (part.Begin < end || part.End > bytes.size() || !current) continue;
+            parts.push_back(part);
+            end = part.End;
         }
     }
-    ScanAddresses(state, pageFile, bytes.substr(from));
+    size_t begin = 0;
+    size_t firstRun = 0;
+    for (size_t k = 0; k <= parts.size(); ++k) {
+        if (k < parts.size() && parts[k].Plan != nullptr) continue;
+        const size_t end = k < parts.size() ? parts[k].Begin : bytes.size();
+        ScanStretch(state, pageFile, bytes.substr(0, end), begin,
+                    std::span<const PagePart>(parts.data() + firstRun, k - firstRun));
+        if (k < parts.size()) {
+            begin = parts[k].End;
+            firstRun = k + 1;
+        }
+    }
 }
 
 void FinishSiteChecks(BuildState& state) {

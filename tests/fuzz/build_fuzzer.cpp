@@ -27,6 +27,7 @@
 //   project lies inside a sandbox of canary files and sibling folders, which
 //   is also the current folder);
 // - no file of the project is left open;
+// - the templates filled without their plans give the same files and message;
 // - every page the walk started (page1.html up to the number of page lines
 //   met) and index.html exist and end with CR LF, unless a "cannot write"
 //   problem names them;
@@ -565,6 +566,15 @@ void BuildOne(const std::string& input) {
     if (BuildsNothing(run.State) && ProjectTree(sandbox) != run.Before)
         Broken("a build that writes nothing changed the project");
     if (compare) CompareWithoutFaults(sandbox, run, reference);
+#ifndef PAGLOOM_FUZZ_FAULTS
+    // The templates filled without plans give the same site and message.
+    const std::map<std::string, std::string> planned = ProjectTree(sandbox);
+    PlanPageTemplates = false;
+    const BuildRun unplanned = RunBuild(sandbox, project, scriptPath, false);
+    PlanPageTemplates = true;
+    if (unplanned.Message != run.Message) Broken("the message differs without template plans");
+    if (ProjectTree(sandbox) != planned) Broken("the site differs without template plans");
+#endif
     if (TakeSnapshot(sandbox) != sandbox.Snapshot) Broken("something outside the project changed");
     if (HoldsSandboxFile(sandbox)) Broken("a file of the project was left open");
 }

@@ -57,6 +57,57 @@ std::string WrittenFills(const std::vector<Fill>& fills) {
     return ReadBytes(folder.Path / "filled.html");
 }
 
+// A build's page templates are planned once and filled page by page; the
+// pages must get the same bytes. Each case is planned afresh: for every case
+// one page is written through a plan and, when the values would meet a later
+// keyword, through the fill above.
+struct PlannedPages {
+    TempFolder Folder;
+    BuildState State;
+    int Pages = 0;
+    int Runs = 0;  // the pages written from the plan's runs
+    // Writes the case as the build's next page and gives the page's bytes.
+    std::string Write(const Fill& fill) {
+        const std::string path = Folder.Text() + "t.html";
+        WriteBytesTo(Folder.Path / "t.html", fill.Template);
+        State.Cache = FileCache();  // the template as written now, planned afresh
+        State.HeaderPlan = TemplatePlan();
+        Text bytes;
+        EXPECT_TRUE(CachedReadFile(State.Cache, path, bytes));
+        std::vector<TextView> keywords(kHeaderKeywords.begin(), kHeaderKeywords.end());
+        std::vector<TemplateKeyword> values;
+        for (size_t j = 0; j < kHeaderKeywords.size(); ++j)
+            values.push_back({kHeaderKeywords[j], fill.Values[j]});
+        const bool planned = PreparePageTemplate(State, State.HeaderPlan, path, keywords);
+        EXPECT_TRUE(planned);
+        State.CurrentPage = Pages++;
+        EXPECT_TRUE(OpenOutputFile(Folder.Text() + PageName(), State.PageFile));
+        State.PageFile.HeldUntilClose = true;
+        WritePageTemplate(State, State.HeaderPlan, planned, values);
+        const std::string written(GatheredBytes(State.PageFile));
+        if (State.Checks.PartsOfPage == State.CurrentPage && !State.Checks.Parts.empty()) ++Runs;
+        NoteAddressesOfPage(State, PageName(), GatheredBytes(State.PageFile), true);
+        EXPECT_TRUE(CloseOutputFile(State.PageFile));
+        return written;
+    }
+    std::string PageName() const { return "page" + std::to_string(Pages) + ".html"; }
+};
+
+std::vector<std::string> PlannedFills(const std::vector<Fill>& fills) {
+    PlannedPages pages;
+    std::vector<std::string> written;
+    for (const Fill& fill : fills)
+        written.push_back(pages.Write(fill));
+    return written;
+}
+
+std::vector<std::string> ExpectedFills(const std::vector<Fill>& fills) {
+    std::vector<std::string> expected;
+    for (const Fill& fill : fills)
+        expected.push_back(ReplacedInTurn(fill) + "\r\n");
+    return expected;
+}
+
 TEST(TemplateFilling, ValuesThatMeetLaterKeywords) {
     const std::string header = "<title>PAGENAME</title><h1 PAGEID>PAGENAME</h1><img src=PAGEICON>";
     struct Row {
@@ -90,6 +141,7 @@ TEST(TemplateFilling, ValuesThatMeetLaterKeywords) {
     }
     const std::string written = WrittenFills(fills);
     EXPECT_EQ(written, expected) << DescribeDifference("fills", expected, written);
+    EXPECT_EQ(PlannedFills(fills), ExpectedFills(fills));
 }
 
 // Templates and values put together from keyword fragments, so that
@@ -118,6 +170,58 @@ TEST(TemplateFilling, RandomTemplatesAndValues) {
     }
     const std::string written = WrittenFills(fills);
     EXPECT_EQ(written, expected) << DescribeDifference("fills", expected, written);
+    EXPECT_EQ(PlannedFills(fills), ExpectedFills(fills));
+}
+
+// What the scan of a page's links notes, in order: each file with its first
+// page and how many more pages link it.
+std::vector<std::string> NotedLinks(const BuildState& state) {
+    std::vector<std::string> noted;
+    for (const WarningEntry& entry : state.Checks.Entries) {
+        if (entry.Reference < 0) continue;
+        const FileReference& reference = state.Checks.References[size_t(entry.Reference)];
+        noted.push_back(reference.Target + " " + reference.FirstPage + " +" +
+                        std::to_string(reference.MorePages));
+    }
+    return noted;
+}
+
+// The links of planned pages, taken from the plan where its runs decide them
+// and read from the page where a value or the bytes around it may, are the
+// links a scan of the whole pages finds.
+TEST(TemplateFilling, PlannedPagesLinkWhatTheirBytesLink) {
+    const std::vector<std::string> fragments = {
+        "src=", "href=",   " SRC = ", "=",     "\"",       "'",       "img/a.png", "b.html", " ",
+        ">",    "s",       "rc",      "f",     "PAGEICON", " PAGEID", "PAGENAME",  "x?y",    "#t",
+        "/",    "%41.png", "<img ",   "c.css", "href",     "\r\n",    "</tit",     "PAGE",   "ID"};
+    const std::vector<std::string> values = {"\"i.png\"", "=", "s",      "rc=", "'",  "c.html",
+                                             "",          " ", "src=\"", ">",   "ID", "x.js\""};
+    std::mt19937 random(20270101);
+    auto pick = [&](const std::vector<std::string>& from, int most) {
+        std::string text;
+        const int count = static_cast<int>(random() % static_cast<unsigned>(most + 1));
+        for (int k = 0; k < count; ++k)
+            text += from[random() % from.size()];
+        return text;
+    };
+    int planned = 0;
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        const std::string header = pick(fragments, 16);
+        PlannedPages pages;
+        BuildState whole;
+        for (int page = 0; page < 3; ++page) {
+            Fill fill{header, {}};
+            for (size_t j = 0; j < kHeaderKeywords.size(); ++j)
+                fill.Values.push_back(pick(values, 2));
+            const std::string bytes = pages.Write(fill);
+            ASSERT_EQ(bytes, ReplacedInTurn(fill) + "\r\n");
+            NoteAddressesOfPage(whole, "page" + std::to_string(page + 1) + ".html", bytes, false);
+        }
+        ASSERT_EQ(NotedLinks(pages.State), NotedLinks(whole)) << header;
+        planned += pages.Runs;
+    }
+    EXPECT_GT(planned, 500);  // most pages are written from their plans
 }
 
 }  // namespace
