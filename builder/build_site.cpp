@@ -324,6 +324,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     FinishLineChecks(state);
     ClosePageWithoutFooter(state);
     WriteIndexPage(state);
+    RenewPageScript(state);
     FinishSiteChecks(state);
     UseUtf8Names(false);
     message = CompletionMessage(buildPath, state);

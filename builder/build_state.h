@@ -275,6 +275,12 @@ struct PictureSize {
 // room; false when it cannot be read or may not be the size shown.
 bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
 
+// builder/page_script.cpp
+// Replaces the project's jquery.anchor.js with this version's when an
+// earlier version of the program wrote it, byte for byte.
+void RenewPageScript(BuildState& state);
+uint64_t PageScriptHash(TextView bytes);
+
 // builder/template_filling.cpp
 // Writes the template with each keyword in turn replaced everywhere by its
 // value (ReplaceAll, one keyword after the other), then CR LF. The text is

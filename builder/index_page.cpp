@@ -20,8 +20,19 @@ Text IndexHeader(BuildState& state) {
     return Left(header, FindLast(header, "\r\n"));
 }
 
+// Where the footer goes on after its navigation block, in a footer without
+// "<h4>" (the default since it holds no heading): the first element after
+// the block's closing "</div>"; 0 when there is none.
+int AfterNavigationBlock(const Text& footer, int marker) {
+    const int close = Find(marker, footer, "</div>");
+    if (close == 0) return 0;
+    const size_t next = footer.find_first_not_of(" \t\r\n", static_cast<size_t>(close) + 5);
+    return next == Text::npos ? 0 : static_cast<int>(next) + 1;
+}
+
 // The footer without its navigation block: the text before the first
-// controlgroup marker, then the text from the first "<h4>" on. A footer
+// controlgroup marker, then the text from the first "<h4>" on, or, in a
+// footer without "<h4>", from the first element after the block. A footer
 // without the marker is kept whole.
 Text IndexFooter(BuildState& state) {
     Text footer;
@@ -29,7 +40,8 @@ Text IndexFooter(BuildState& state) {
     const int p = Find(1, footer, "<div data-role=\"controlgroup");
     if (p == 0) return footer;
     const int n = static_cast<int>(footer.size());
-    const int q = Find(1, footer, "<h4>");
+    int q = Find(1, footer, "<h4>");
+    if (q == 0) q = AfterNavigationBlock(footer, p);
     return Left(footer, p - 1) + Right(footer, n - q + 1);
 }
 

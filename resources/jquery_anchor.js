@@ -51,6 +51,19 @@
  *
  * jQuery Mobile 1.4 has neither defect: its animationComplete, which takes
  * more arguments, is kept, and its Escape handler closes the popup first.
+ *
+ * Access. The framework's pages are mended for visitors with a screen
+ * reader, a keyboard or weak eyes, whatever the page's markup: a popup
+ * button's aria-owns="#id" (not an id) becomes aria-controls="id"; a list
+ * divider, which the framework makes a heading, gets a level (2, under the
+ * page's heading); pinch zoom stays on, where the framework turns it off
+ * while a page has fixed toolbars; an open popup is a dialog named by the
+ * caption of the button that opens it, takes the focus, closes with
+ * Escape and gives the focus back to that button; and a popup's picture
+ * with an empty alt text gets the same caption. The framework's link colour
+ * on its light theme ("c", #2489ce: 3.3:1 on the page's background) is
+ * made darker, 5.2:1; the rule comes after the framework's stylesheet and
+ * weighs the same, so it takes its place.
  */
 (function ($, window, document) {
     "use strict";
@@ -88,6 +101,7 @@
     }
 
     addStyleRule(":where(.ui-content) img { max-width: 100%; height: auto; }");
+    addStyleRule(".ui-body-c .ui-link, .ui-body-c .ui-link:visited { color: #16679e; }");
 
     function shownPage() {
         var page = $.mobile && $.mobile.activePage;
@@ -196,6 +210,75 @@
             });
         };
     }
+
+    // Pinch zoom stays on: the framework's fixed toolbars would turn it off
+    // while their page is shown (and, on iOS, a tilted phone too).
+    if ($.mobile && $.mobile.zoom) {
+        $.mobile.zoom.disable = function () {};
+        $.mobile.zoom.enable();
+    }
+
+    // The caption of the page's button that opens the popup of this id.
+    function popupCaption(page, id) {
+        var button = page.find("a[href]").filter(function () {
+            return $(this).attr("href") === "#" + id;
+        }).first();
+        return $.trim(button.text());
+    }
+
+    function mendPageAccess(page) {
+        page.find("a[aria-owns]").each(function () {
+            var owned = $(this).attr("aria-owns");
+            if (owned.charAt(0) === "#") {
+                $(this).removeAttr("aria-owns");
+                if (document.getElementById(owned.substring(1))) {
+                    $(this).attr("aria-controls", owned.substring(1));
+                }
+            }
+        });
+        // A list's divider stays an item of the list, with a heading in it.
+        page.find("li.ui-li-divider[role='heading']").each(function () {
+            $(this).removeAttr("role").wrapInner("<span role='heading' aria-level='2'></span>");
+        });
+        page.find("[role='heading']:not([aria-level])").attr("aria-level", "2");
+    }
+
+    function mendPopupAccess(popup) {
+        var id = popup.attr("id");
+        var page = popup.closest(".ui-page");
+        var caption = id ? popupCaption(page.length ? page : $(document), id) : "";
+        var container = popup.parent(".ui-popup-container");
+        var dialog = container.length ? container : popup;
+        dialog.attr({role: "dialog", "aria-modal": "true"});
+        if (caption) {
+            dialog.attr("aria-label", caption);
+            popup.find("img[alt='']").attr("alt", caption);
+        }
+    }
+
+    $(document).on("pagecreate", function (event) {
+        mendPageAccess($(event.target));
+    });
+    $(document).on("popupcreate", function (event) {
+        mendPopupAccess($(event.target));
+    });
+    $(document).on("popupafteropen", function (event) {
+        var dialog = $(event.target).closest(".ui-popup-container");
+        if (dialog.length && !$.contains(dialog[0], document.activeElement) &&
+                dialog[0] !== document.activeElement) {
+            dialog.attr("tabindex", "-1").focus();
+        }
+    });
+    $(document).on("popupafterclose", function (event) {
+        var id = $(event.target).attr("id");
+        var page = shownPage();
+        if (!id) {
+            return;
+        }
+        page.find("a[href]").filter(function () {
+            return $(this).attr("href") === "#" + id;
+        }).first().focus();
+    });
 
     $(document).on("keyup", function (event) {
         var popups = $.mobile && $.mobile.popup;

@@ -7,7 +7,7 @@
 #   scripts/setup.sh profile     perf, strace and valgrind, for bench/profile.sh
 #   scripts/setup.sh format      clang-format, for the test of the sources' layout
 #   scripts/setup.sh fuzz        clang-14 with libFuzzer and the sanitizer runtimes
-#   scripts/setup.sh browser     Chromium, Firefox ESR, WebKitGTK with its WebDriver, Xvfb, Node.js and npm for the browser test
+#   scripts/setup.sh browser     Chromium, Firefox ESR, WebKitGTK with its WebDriver, Xvfb, Node.js and npm for the browser test, Java for the HTML checker
 #   scripts/setup.sh mingw       the mingw-w64 cross compiler and GoogleTest's sources
 #   scripts/setup.sh wine        64-bit Wine, its fonts, Xvfb and the X tools for the Windows tests
 #   scripts/setup.sh package     what scripts/package.sh needs to make the .deb (dpkg-dev, file)
@@ -22,7 +22,7 @@ packages_for() {
         profile) echo "linux-perf strace valgrind" ;;
         format) echo "clang-format" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make libstb-dev" ;;
-        browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi xvfb openssl nodejs npm" ;;
+        browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi xvfb openssl nodejs npm openjdk-17-jre-headless" ;;
         mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make libstb-dev" ;;
         wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
         package) echo "dpkg-dev file lintian mandoc man-db" ;;

@@ -129,6 +129,19 @@ async function makeLargeSite(program, folder, todayFolder) {
     fs.writeFileSync(page, built.replace(sized, '></div>\r\n'), 'latin1');
 }
 
+// The example site built from the default templates of earlier versions
+// (old_templates/), as a site made before them is: its pages' markup is
+// the old one, and jquery.anchor.js, as every new copy of it, mends what it
+// can at run time.
+function makeOldTemplatesSite(program, folder) {
+    makeSite(program, folder);
+    for (const [from, to] of [['header.html', 'site.header.html'],
+                              ['footer.html', 'site.footer.html'],
+                              ['donate_download.html', 'site.donate+download.html']])
+        fs.copyFileSync(path.join(kHere, 'old_templates', from), path.join(folder, 'templates', to));
+    makeSite(program, folder);
+}
+
 // --- in the page ------------------------------------------------------------
 
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -717,13 +730,14 @@ async function waitForPopupPicture(visitor, target) {
 // Opens each popup of the Shots page in turn, waits for its picture and
 // keeps where the popup and the picture are, and a screenshot of each.
 async function openShotsPopups(visitor, server, artifacts, site, lazy) {
+    const loaded = server.requests.length;  // the page has been loaded
     const found = [];
     const buttons = await screenshotButtons(visitor);
     expect(buttons.length === kShots.length, `${buttons.length} screenshot buttons`);
     for (const [k, target] of buttons.entries()) {
         const mark = server.requests.length;
         if (lazy)
-            expect(shotsAsked(server, 0, site).every((name) => !name.endsWith(`/${kShots[k].file}`)),
+            expect(shotsAsked(server, loaded, site).every((name) => !name.endsWith(`/${kShots[k].file}`)),
                    `${kShots[k].file} was asked for before its popup opened: ${
                        server.requests.slice(-30).map((r) => r.pathname).join(' ')}`);
         await tap(visitor, `a[href='${target}']`);
@@ -791,6 +805,118 @@ async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites
                 {before: today[k].file, after: popup.file, box, what: popup.target});
         }
     });
+}
+
+// --- accessibility and validity --------------------------------------------
+
+const kAxeSource = fs.readFileSync(
+    path.join(kHere, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+
+// axe-core's violations on the document shown, as "rule: target" lines.
+async function axeViolations(visitor) {
+    const found = await visitor.evaluate(async (source) => {
+        if (!window.axe) (0, eval)(source);
+        // No stylesheet is fetched again: the framework's come from another
+        // origin, which would refuse it.
+        const results =
+            await window.axe.run(document, {resultTypes: ['violations'], preload: false});
+        return results.violations.map((rule) => ({
+            id: rule.id,
+            targets: rule.nodes.map((node) => node.target.join(' ')),
+        }));
+    }, kAxeSource);
+    return found;
+}
+
+function describeViolations(violations) {
+    return violations.map((rule) => `${rule.id}: ${rule.targets.slice(0, 3).join(', ')}${
+        rule.targets.length > 3 ? ` and ${rule.targets.length - 3} more` : ''}`).join('\n');
+}
+
+// What the old templates' own markup does and jquery.anchor.js leaves as
+// it is: no language, the footer inside the content, the zip picture's link
+// without a name.
+const kOldTemplateRules = {
+    'html-has-lang': () => true,
+    'landmark-contentinfo-is-top-level': () => true,
+    'link-name': (target) => /\.zip"/.test(target),
+};
+
+// axe-core on the pages of a new project (no violation) and of the example
+// site from the old templates (no violation jquery.anchor.js can mend): the
+// index, a page with a gallery and its download block, and an open popup.
+async function checkAccess(checks, visitor, origin) {
+    for (const [site, old] of [['example', false], ['old', true]]) {
+        const places = [
+            {what: 'the index', file: 'index.html'},
+            {what: 'a gallery page with its download block', file: 'page1.html'},
+            {what: 'an open popup', file: 'page1.html', popup: '#screenshota1'},
+        ];
+        for (const place of places) {
+            await checks.step(`axe-core, ${old ? 'old templates' : 'new project'}: ${place.what}`,
+                              async () => {
+                                  await visitor.goto(`${origin}/${site}/${place.file}`);
+                                  await waitForSettledPage(visitor, place.file);
+                                  if (place.popup) {
+                                      await tap(visitor, `a[href='${place.popup}']`);
+                                      await waitForPopup(visitor, place.popup, 'open');
+                                      await waitForPopupPicture(visitor, place.popup);
+                                  }
+                                  let violations = await axeViolations(visitor);
+                                  if (old && violations.length)
+                                      console.log(`${visitor.name}: old templates, ${place.what}, left to the templates:\n${
+                                          describeViolations(violations).replace(/^/gm, '  ')}`);
+                                  if (old) {
+                                      violations = violations
+                                          .map((rule) => ({
+                                              ...rule,
+                                              targets: rule.targets.filter(
+                                                  (target) => !(kOldTemplateRules[rule.id] ?? (() => false))(target)),
+                                          }))
+                                          .filter((rule) => rule.targets.length);
+                                  }
+                                  expect(violations.length === 0, describeViolations(violations));
+                                  if (place.popup) {
+                                      await visitor.press('Escape');
+                                      await waitForPopup(visitor, place.popup, 'closed');
+                                  }
+                              });
+        }
+    }
+}
+
+// An open popup is a dialog named by its button's caption that has the
+// focus; its picture is named too; Escape closes it and gives the focus
+// back to the button.
+async function checkPopupFocus(checks, visitor, origin) {
+    await checks.step('a popup: a named dialog with the focus, Escape gives the focus back',
+                      async () => {
+                          await visitor.goto(`${origin}/old/page1.html`);
+                          await waitForSettledPage(visitor, 'page1.html');
+                          await tap(visitor, `a[href='#screenshota1']`);
+                          await waitForPopup(visitor, '#screenshota1', 'open');
+                          const open = await waitFor(visitor, () => {
+                              const $ = window.jQuery;
+                              const dialog = $('#screenshota1').closest('[role="dialog"]');
+                              const focused = document.activeElement;
+                              if (!dialog.length || !(dialog[0] === focused || $.contains(dialog[0], focused)))
+                                  return null;
+                              return {name: dialog.attr('aria-label'),
+                                      alt: $('#screenshota1 img').attr('alt')};
+                          }, null, 'the focus in the popup dialog');
+                          expect(open.name === 'Screenshot 1' && open.alt === 'Screenshot 1',
+                                 `dialog ${JSON.stringify(open)}`);
+                          await visitor.press('Escape');
+                          await waitForPopup(visitor, '#screenshota1', 'closed');
+                          await waitFor(visitor,
+                                        () => document.activeElement &&
+                                            document.activeElement.getAttribute('href') === '#screenshota1',
+                                        null, 'the focus back on the popup button');
+                          const zoom = await visitor.evaluate(
+                              () => document.querySelector('meta[name=viewport]').getAttribute('content'));
+                          expect(!/user-scalable\s*=\s*no|maximum-scale\s*=\s*1(\D|$)/.test(zoom),
+                                 `viewport: ${zoom}`);
+                      });
 }
 
 // The two mends in jquery.anchor.js, each against a stand-in of the jQuery
@@ -958,6 +1084,23 @@ async function writeSideBySide(pictures, file) {
     }
 }
 
+// The W3C Nu HTML checker (npm's vnu-jar, on Debian's Java) on the pages of
+// a new project: no error. About 3 s.
+function checkNuErrors(checks, siteFolder) {
+    return checks.step('W3C Nu checker: no error in the pages of a new project', async () => {
+        const jar = path.join(kHere, 'node_modules', 'vnu-jar', 'build', 'dist', 'vnu.jar');
+        const pages = fs.readdirSync(siteFolder).filter((name) => name.endsWith('.html')).sort();
+        let report = '';
+        try {
+            execFileSync('java', ['-jar', jar, '--errors-only', ...pages],
+                         {cwd: siteFolder, stdio: ['ignore', 'pipe', 'pipe']});
+        } catch (error) {
+            report = `${error.stderr || ''}${error.stdout || ''}` || error.message;
+        }
+        expect(report === '', report.trim());
+    });
+}
+
 async function printHtmlFindings(siteFolder) {
     const validator = new HtmlValidate({extends: ['html-validate:recommended']});
     const files = fs.readdirSync(siteFolder).filter((name) => name.endsWith('.html')).sort();
@@ -998,7 +1141,6 @@ async function runEngine(
     console.log(`${name}: ${visitor.version}`);
     const compared = [];
     try {
-        await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared);
         await checkIndex(checks, visitor, origin, artifacts);
         await checkFramework(checks, visitor, framework);
         await checkAjaxEntry(checks, visitor, server, artifacts);
@@ -1009,6 +1151,19 @@ async function runEngine(
         await checkEscapeMend(checks, visitor, origin);
         await checks.step('no JavaScript exception and no failed request', async () => {
             const all = [...problems, ...server.problems];
+            expect(all.length === 0, all.join('\n'));
+        });
+        const beforeLater = problems.length;
+        const serverBeforeLater = server.problems.length;
+        await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared);
+        await checkAccess(checks, visitor, origin);
+        await checkPopupFocus(checks, visitor, origin);
+        await checks.step('screenshots and access: no exception and no failed request', async () => {
+            // A picture still coming when the test goes on to the next page is
+            // dropped by the browser, which is no fault of the site.
+            const dropped = /ERR_ABORTED|NS_BINDING_ABORTED|cancelled/i;
+            const all = [...problems.slice(beforeLater), ...server.problems.slice(serverBeforeLater)]
+                            .filter((problem) => !dropped.test(problem));
             expect(all.length === 0, all.join('\n'));
         });
         // The journey from disk where the driver opens file: addresses.
@@ -1054,6 +1209,8 @@ async function main() {
     makeSite(options.program, example);
     makeVariantSite(options.program, variant);
     const sites = {large: path.join(work, 'large'), today: path.join(work, 'today')};
+    const old = path.join(work, 'old');
+    makeOldTemplatesSite(options.program, old);
     await makeLargeSite(options.program, sites.large, sites.today);
 
     // WebKit's requests all come through the server, https ones too.
@@ -1066,6 +1223,7 @@ async function main() {
             '/example/': example,
             '/variant/': variant,
             '/large/': sites.large,
+            '/old/': old,
             '/today/': sites.today,
             '/stand-ins/': path.join(kHere, 'stand_ins'),
         },
@@ -1091,6 +1249,9 @@ async function main() {
     } finally {
         server.close();
     }
+    const siteChecks = createChecks();
+    await checkNuErrors(siteChecks, example);
+    runs.push({name: 'pages', checks: siteChecks});
     await printHtmlFindings(example);
     console.log(`Screenshots: ${options.artifacts}/{${options.engines.join(',')}}/`);
     fs.rmSync(work, {recursive: true, force: true});

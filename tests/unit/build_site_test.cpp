@@ -2,6 +2,7 @@
 // pages with a folder in their name, and what a build keeps for the next one.
 #include <gtest/gtest.h>
 
+#include "common/platform.h"
 #include "support/site_build.h"
 
 using namespace std::string_literals;
@@ -109,6 +110,43 @@ TEST(BuildScript, PageNameWithAFolderFindsItsPicturesThere) {
     EXPECT_EQ(page.find(".gif"), std::string::npos);
     EXPECT_NE(ReadBytes(folder.Path / "index.html").find("src=\"img/x_logo.png\""),
               std::string::npos);
+}
+
+// The build renews the project's jquery.anchor.js only where an earlier
+// version of the program wrote it, byte for byte: an edited copy stays and
+// a missing one is not written.
+TEST(BuildScript, RenewsOnlyThePageScriptAnEarlierVersionWrote) {
+    const std::string earlier =
+        ReadBytes(fs::path(PAGLOOM_UNIT_DATA_DIR) / "jquery.anchor.earlier.js");
+    Text current;
+    ASSERT_TRUE(LoadEmbeddedResource("WANCHOR", current));
+    const struct {
+        const char* Case;
+        bool Present;
+        std::string Copy;
+        std::string After;
+    } rows[] = {
+        {"written by an earlier version", true, earlier, current},
+        {"edited", true, earlier + "\r\n// mine\r\n", earlier + "\r\n// mine\r\n"},
+        {"edited to the same length", true, "X" + earlier.substr(1), "X" + earlier.substr(1)},
+        {"this version's", true, current, current},
+        {"missing", false, "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        TempFolder folder;
+        WriteSiteTemplates(folder, "<script src=\"jquery.anchor.js\"></script>", "");
+        if (row.Present) WriteBytesTo(folder.Path / "jquery.anchor.js", row.Copy);
+        const Built built = BuildSiteScript(folder, "WEBSITE:Site\r\nPAGENAME:p\r\ntext\r\n#\r\n");
+        EXPECT_TRUE(built.Complete) << built.Message;
+        EXPECT_EQ(fs::exists(folder.Path / "jquery.anchor.js"), row.Present);
+        if (row.Present) {
+            EXPECT_TRUE(ReadBytes(folder.Path / "jquery.anchor.js") == row.After);
+        }
+    }
+    // A new version of the script adds this one's length and hash to the
+    // earlier versions that the build renews, then this line changes.
+    EXPECT_EQ(PageScriptHash(current), 0x5f07e9a7ff73b924ULL) << current.size();
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Resources, TextLayouts) {
         {"WSCRIPT", "sample_script.txt", "# END OF SCRIPT\r\n"},
         {"WHEADER", "header.html", "Direct download</a>"},
         {"WFOOTER", "footer.html", "</body>\r\n</html>"},
-        {"WDONDOL", "donate_download.html", "</table>\r\n\t\t</p>"},
+        {"WDONDOL", "donate_download.html", "here!</strong></a></p>"},
         {"WHELP", "help.rtf", "}\r\n\0"s},
         {"WANCHOR", "jquery_anchor.js", "}(window.jQuery, window, document));\r\n"},
         {"WZIPPNG", "zip.png", "IEND\xae\x42\x60\x82"s},
@@ -74,8 +74,20 @@ TEST(Resources, TextLayouts) {
     Text download;
     ASSERT_TRUE(LoadEmbeddedResource("WDONDOL", download));
     EXPECT_EQ(download.substr(0, 38), "\t\t<p id=donate PAGEID><strong>PAGENAME");
-    EXPECT_EQ(CountOccurrences(download, "href=\"PAGEZIP\""), 2);
+    EXPECT_EQ(CountOccurrences(download, "href=\"PAGEZIP\""), 1);
     EXPECT_EQ(CountOccurrences(download, "href=PAGEZIP"), 0);
+    EXPECT_EQ(CountOccurrences(download, "<table"), 0);
+    // Every paragraph is closed, the one PAGEDOWNLOADINSTRUCTIONS opens too.
+    EXPECT_EQ(CountOccurrences(download, "<p") + 1, CountOccurrences(download, "</p>"));
+    // The site's language; a body tag without attributes, so that no site
+    // name lands in it; the page's picture as the site icon; the footer's
+    // first line closes the content, so the footer is outside it.
+    EXPECT_NE(header.find("<html lang=\"en\">\r\n"), Text::npos);
+    EXPECT_NE(header.find("\r\n<body>\r\n"), Text::npos);
+    EXPECT_NE(header.find("<link rel=\"icon\" href=PAGEICON>"), Text::npos);
+    Text footer;
+    ASSERT_TRUE(LoadEmbeddedResource("WFOOTER", footer));
+    EXPECT_EQ(footer.substr(0, 26), "\t</div><!-- /content -->\r\n");
     Text anchor;
     ASSERT_TRUE(LoadEmbeddedResource("WANCHOR", anchor));
     EXPECT_NE(Find(1, anchor, "\"a.anchorLink\""), 0);

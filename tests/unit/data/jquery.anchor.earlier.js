@@ -1,0 +1,217 @@
+/*
+ * jquery.anchor.js -- in-page links for the pages that pagloom builds, and
+ * two mends for jQuery Mobile 1.2 in today's browsers. Load it after jQuery
+ * (1.8) and jQuery Mobile.
+ *
+ * In-page links. A link of the class "anchorLink" whose address is "#" and an
+ * id scrolls smoothly to that element: the header's "Direct download" button
+ * (#donate and the page letter) and the footer's "Top" button (#top and the
+ * page letter). jQuery Mobile brings later pages in by Ajax and keeps only
+ * their page division, so the element is looked for in the page being shown
+ * first and in the whole document after that; an id that begins with "top"
+ * stands for the top of the page being shown, since the body tag that holds
+ * it stays behind. The address bar is left as it is. A link whose element
+ * is not in its own page leads nowhere and is hidden: the "Direct download"
+ * button of a page without a download block (a page made of an INCLUDE
+ * body, say). Each page is judged by itself when it is created, so a page
+ * that comes in by Ajax is judged too, whatever the other pages that jQuery
+ * Mobile keeps in the document hold.
+ *
+ * Wide pictures. A picture in a page's content is at most as wide as the
+ * content, its height in proportion, so that a wide inline picture is not
+ * cut off on a phone. Popups are outside the content (the framework moves
+ * them into a container of their own, which it fits to the screen). The
+ * rule weighs less than any other that names a class, so the framework's
+ * sizes for list view icons and thumbnails, and a page's own rules, stay.
+ *
+ * Pages opened from disk. From a file:// address the browser refuses the
+ * requests with which jQuery Mobile loads a page by Ajax, and the visitor
+ * stays where he was. There every link to another page is marked
+ * data-ajax="false" when it is tapped, before the framework's own click
+ * handler looks at it (a listener on the document that runs first, in the
+ * capturing phase), so that it is followed by ordinary navigation. In-page
+ * links and popups ("#...") are left to the framework; over http(s)
+ * nothing changes.
+ *
+ * Animation ends. jQuery Mobile 1.2 waits for the end of a page transition
+ * with .one("webkitAnimationEnd animationend", callback), and jQuery 1.8's
+ * one() unbinds only the event type that fired. A browser that fires only
+ * "animationend" leaves a stale "webkitAnimationEnd" handler on every page
+ * that came in; when that page goes out later, the stale callback runs too
+ * and toggles "ui-mobile-viewport-transitioning" on the viewport once more,
+ * whose height: 100% and overflow: hidden leave the next page unscrollable.
+ * $.fn.animationComplete is replaced by one that runs the callback once and
+ * unbinds both names.
+ *
+ * Escape. Each jQuery Mobile 1.2 popup binds its window keyup handler
+ * through a $.proxy that shares one guid with those of all other popups, so
+ * when the framework removes a page that held popups, every popup loses its
+ * Escape handler. The handler here closes the open popup when the
+ * framework's own did not.
+ *
+ * jQuery Mobile 1.4 has neither defect: its animationComplete, which takes
+ * more arguments, is kept, and its Escape handler closes the popup first.
+ */
+(function ($, window, document) {
+    "use strict";
+
+    var scrollMilliseconds = 400;
+    var escapeKey = 27;
+
+    if (!$ || $(document).data("anchorLinks")) {
+        return;
+    }
+    $(document).data("anchorLinks", true);
+
+    // The nearest link at or around the tapped element.
+    function linkAround(element) {
+        while (element && element.nodeName !== "A") {
+            element = element.parentNode;
+        }
+        return element;
+    }
+
+    if (window.location.protocol === "file:" && document.addEventListener) {
+        document.addEventListener("click", function (event) {
+            var link = linkAround(event.target);
+            var address = link ? link.getAttribute("href") : null;
+            if (address && address.charAt(0) !== "#") {
+                link.setAttribute("data-ajax", "false");
+            }
+        }, true);
+    }
+
+    function addStyleRule(rule) {
+        var style = document.createElement("style");
+        style.appendChild(document.createTextNode(rule));
+        (document.getElementsByTagName("head")[0] || document.documentElement).appendChild(style);
+    }
+
+    addStyleRule(":where(.ui-content) img { max-width: 100%; height: auto; }");
+
+    function shownPage() {
+        var page = $.mobile && $.mobile.activePage;
+        if (page && page.length) {
+            return page;
+        }
+        page = $(".ui-page-active");
+        return page.length ? page.last() : $(document.body);
+    }
+
+    // The element of the page with exactly this id. The id is compared as
+    // text, so it needs no escaping for a selector.
+    function findInPage(page, id) {
+        return page.find("[id]").filter(function () {
+            return this.id === id;
+        }).first();
+    }
+
+    // The element with exactly this id, in the page first.
+    function findTarget(page, id) {
+        var inPage = findInPage(page, id);
+        if (inPage.length) {
+            return inPage;
+        }
+        var element = document.getElementById(id);
+        return element ? $(element) : $();
+    }
+
+    // The id that an in-page link leads to, or null for any other link.
+    function linkedId(link) {
+        var address = $(link).attr("href") || "";
+        return address.charAt(0) === "#" ? address.substring(1) : null;
+    }
+
+    function hideLinksLeadingNowhere(page) {
+        page.find("a.anchorLink").each(function () {
+            var id = linkedId(this);
+            if (id !== null && id.indexOf("top") !== 0 && !findInPage(page, id).length) {
+                $(this).hide();
+            }
+        });
+    }
+
+    // The height of the page's header bar when it stays fixed at the top.
+    function fixedHeaderHeight(page) {
+        var header = page.find(".ui-header-fixed").first();
+        if (!header.length || header.css("position") !== "fixed") {
+            return 0;
+        }
+        return header.outerHeight();
+    }
+
+    function scrollSmoothlyTo(top) {
+        $("html, body").stop(true).animate({scrollTop: Math.max(0, Math.round(top))},
+                                           scrollMilliseconds);
+    }
+
+    // The framework creates every page, the first one included, after this
+    // file has run; without the framework, the page divisions are judged as
+    // they are once the document is there.
+    $(document).on("pagecreate", function (event) {
+        hideLinksLeadingNowhere($(event.target));
+    });
+    $(function () {
+        if (!$.mobile) {
+            var pages = $("[data-role='page']");
+            (pages.length ? pages : $(document.body)).each(function () {
+                hideLinksLeadingNowhere($(this));
+            });
+        }
+    });
+
+    $(document).on("click", "a.anchorLink", function (event) {
+        var id = linkedId(this);
+        if (id === null) {
+            return;
+        }
+        event.preventDefault();
+        var page = shownPage();
+        if (id.indexOf("top") === 0) {
+            scrollSmoothlyTo(page.offset().top);
+            return;
+        }
+        var target = findTarget(page, id);
+        if (target.length) {
+            scrollSmoothlyTo(target.offset().top - fixedHeaderHeight(page));
+        }
+    });
+
+    var frameworkAnimationComplete = $.fn.animationComplete;
+    if (typeof frameworkAnimationComplete === "function" &&
+            frameworkAnimationComplete.length < 2) {
+        $.fn.animationComplete = function (callback) {
+            var eventNames = "webkitAnimationEnd animationend";
+            if (!$.support.cssTransitions) {
+                window.setTimeout(callback, 0);
+                return $(this);
+            }
+            return this.each(function () {
+                var element = $(this);
+                var ended = function () {
+                    element.unbind(eventNames, ended);
+                    return callback.apply(this, arguments);
+                };
+                element.bind(eventNames, ended);
+            });
+        };
+    }
+
+    $(document).on("keyup", function (event) {
+        var popups = $.mobile && $.mobile.popup;
+        var open = popups && popups.active;
+        if (event.keyCode !== escapeKey || !open) {
+            return;
+        }
+        var keyEvent = event.originalEvent;
+        // The framework's handler is bound on the window, so it runs after
+        // this one; when it closes the popup it eats the event.
+        window.setTimeout(function () {
+            if ((keyEvent && keyEvent.defaultPrevented) || popups.active !== open ||
+                    open._isOpen === false) {
+                return;
+            }
+            open.close();
+        }, 0);
+    });
+}(window.jQuery, window, document));
