@@ -188,21 +188,25 @@ Text SystemRootFolder();
 bool FindProgram(const Text& name, Text& path);
 
 // A program started with an argument vector, no shell between: the first
-// argument is its path. Its standard input is a pipe of ours, and its
-// standard output and error together are another.
+// argument is its path. Its standard input, output and error are pipes of
+// ours, output and error apart: a program may make its standard error
+// non-blocking (ssh does), which must not reach its standard output.
 struct ChildProcess {
     intptr_t Process = -1;
     intptr_t Input = -1;
     intptr_t Output = -1;
+    intptr_t Errors = -1;
 };
 bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child);
 // False once the program no longer reads (it ended).
 bool WriteToChild(ChildProcess& child, TextView bytes);
 void CloseChildInput(ChildProcess& child);
-// Waits for some of its output and adds it; false at its end.
+// Waits for some of its standard output, or of its standard error, and
+// adds it; false at its end. Each from one thread at a time.
 bool ReadFromChild(ChildProcess& child, Text& bytes);
+bool ReadChildErrors(ChildProcess& child, Text& bytes);
 // Waits for the program to end and gives its exit status: -1 when it was
-// killed by a signal.
+// killed by a signal. Once its output and errors are read to their ends.
 int WaitForChild(ChildProcess& child);
 
 #ifdef _WIN32

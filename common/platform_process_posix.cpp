@@ -46,6 +46,18 @@ void PosixClose(intptr_t& fd) {
     fd = -1;
 }
 
+bool PosixReadSome(intptr_t fd, Text& bytes) {
+    char buffer[16384];
+    for (;;) {
+        if (fd < 0) return false;
+        const ssize_t got = read(static_cast<int>(fd), buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+}
+
 }  // namespace
 
 bool RenameOver(const Text& from, const Text& to) {
@@ -97,37 +109,35 @@ bool FindProgram(const Text& name, Text& path) {
 bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
     if (arguments.empty()) return false;
     signal(SIGPIPE, SIG_IGN);
-    int input[2];
-    int output[2];
-    if (!PosixPipe(input)) return false;
-    if (!PosixPipe(output)) {
-        close(input[0]);
-        close(input[1]);
-        return false;
-    }
+    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};  // input, output, errors
+    bool made = true;
+    for (auto& ends : pipes)
+        made = made && PosixPipe(ends);
     std::vector<char*> argv;
     for (const Text& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, pipes[0][0], 0);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipes[2][1], 2);
     pid_t pid = 0;
     const Text program = PosixProcessPath(arguments[0]);
-    const int status = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const bool started =
+        made && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    if (status != 0) {
-        close(input[1]);
-        close(output[0]);
-        return false;
+    // The child's ends are its own now; ours stay only when it started.
+    for (int i = 0; i < 3; ++i) {
+        const int childEnd = i == 0 ? 0 : 1;
+        if (pipes[i][childEnd] >= 0) close(pipes[i][childEnd]);
+        if (!started && pipes[i][1 - childEnd] >= 0) close(pipes[i][1 - childEnd]);
     }
+    if (!started) return false;
     child.Process = pid;
-    child.Input = input[1];
-    child.Output = output[0];
+    child.Input = pipes[0][1];
+    child.Output = pipes[1][0];
+    child.Errors = pipes[2][0];
     return true;
 }
 
@@ -148,20 +158,17 @@ void CloseChildInput(ChildProcess& child) {
 }
 
 bool ReadFromChild(ChildProcess& child, Text& bytes) {
-    char buffer[16384];
-    for (;;) {
-        if (child.Output < 0) return false;
-        const ssize_t got = read(static_cast<int>(child.Output), buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes.append(buffer, static_cast<size_t>(got));
-        return true;
-    }
+    return PosixReadSome(child.Output, bytes);
+}
+
+bool ReadChildErrors(ChildProcess& child, Text& bytes) {
+    return PosixReadSome(child.Errors, bytes);
 }
 
 int WaitForChild(ChildProcess& child) {
     PosixClose(child.Input);
     PosixClose(child.Output);
+    PosixClose(child.Errors);
     if (child.Process < 0) return -1;
     int status = 0;
     pid_t waited = 0;

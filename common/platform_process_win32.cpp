@@ -47,6 +47,18 @@ void WinCloseHandle(intptr_t& handle) {
     handle = -1;
 }
 
+bool WinReadSome(intptr_t handle, Text& bytes) {
+    if (handle == -1) return false;
+    char buffer[16384];
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, sizeof(buffer), &got, nullptr) ||
+        got == 0) {
+        return false;
+    }
+    bytes.append(buffer, got);
+    return true;
+}
+
 }  // namespace
 
 std::wstring WinCommandLineOf(const std::vector<Text>& arguments) {
@@ -114,40 +126,39 @@ bool FindProgram(const Text& name, Text& path) {
 bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
     if (arguments.empty()) return false;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE inputRead = nullptr;
-    HANDLE inputWrite = nullptr;
-    HANDLE outputRead = nullptr;
-    HANDLE outputWrite = nullptr;
-    if (!CreatePipe(&inputRead, &inputWrite, &inherit, 0)) return false;
-    if (!CreatePipe(&outputRead, &outputWrite, &inherit, 0)) {
-        CloseHandle(inputRead);
-        CloseHandle(inputWrite);
-        return false;
-    }
-    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE pipes[3][2] = {};  // input, output, errors: read end, write end
+    bool made = true;
+    for (auto& ends : pipes)
+        made = made && CreatePipe(&ends[0], &ends[1], &inherit, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inputRead;
-    startup.hStdOutput = outputWrite;
-    startup.hStdError = outputWrite;
+    startup.hStdInput = pipes[0][0];
+    startup.hStdOutput = pipes[1][1];
+    startup.hStdError = pipes[2][1];
     PROCESS_INFORMATION process{};
-    std::wstring line = WinCommandLineOf(arguments);
-    const std::wstring program = WideFromText(arguments[0]);
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    CloseHandle(inputRead);
-    CloseHandle(outputWrite);
-    if (!started) {
-        CloseHandle(inputWrite);
-        CloseHandle(outputRead);
-        return false;
+    bool started = false;
+    if (made) {
+        SetHandleInformation(pipes[0][1], HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(pipes[1][0], HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(pipes[2][0], HANDLE_FLAG_INHERIT, 0);
+        std::wstring line = WinCommandLineOf(arguments);
+        const std::wstring program = WideFromText(arguments[0]);
+        started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
     }
+    // The child's ends are its own now; ours stay only when it started.
+    for (int i = 0; i < 3; ++i) {
+        const int childEnd = i == 0 ? 0 : 1;
+        if (pipes[i][childEnd] != nullptr) CloseHandle(pipes[i][childEnd]);
+        if (!started && pipes[i][1 - childEnd] != nullptr) CloseHandle(pipes[i][1 - childEnd]);
+    }
+    if (!started) return false;
     CloseHandle(process.hThread);
     child.Process = reinterpret_cast<intptr_t>(process.hProcess);
-    child.Input = reinterpret_cast<intptr_t>(inputWrite);
-    child.Output = reinterpret_cast<intptr_t>(outputRead);
+    child.Input = reinterpret_cast<intptr_t>(pipes[0][1]);
+    child.Output = reinterpret_cast<intptr_t>(pipes[1][0]);
+    child.Errors = reinterpret_cast<intptr_t>(pipes[2][0]);
     return true;
 }
 
@@ -171,20 +182,17 @@ void CloseChildInput(ChildProcess& child) {
 }
 
 bool ReadFromChild(ChildProcess& child, Text& bytes) {
-    if (child.Output == -1) return false;
-    char buffer[16384];
-    DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(child.Output), buffer, sizeof(buffer), &got, nullptr) ||
-        got == 0) {
-        return false;
-    }
-    bytes.append(buffer, got);
-    return true;
+    return WinReadSome(child.Output, bytes);
+}
+
+bool ReadChildErrors(ChildProcess& child, Text& bytes) {
+    return WinReadSome(child.Errors, bytes);
 }
 
 int WaitForChild(ChildProcess& child) {
     WinCloseHandle(child.Input);
     WinCloseHandle(child.Output);
+    WinCloseHandle(child.Errors);
     if (child.Process == -1) return -1;
     const HANDLE process = reinterpret_cast<HANDLE>(child.Process);
     WaitForSingleObject(process, INFINITE);

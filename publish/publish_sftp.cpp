@@ -19,7 +19,7 @@ constexpr char kEcho[] = "sftp> ";
 // The lines of a run's output that each command of its batch printed.
 struct SftpRun {
     int Status = -1;
-    Text Output;
+    Text Output;                   // its standard output, then its standard error
     std::vector<Text> PerCommand;  // [0]: before the first command
 };
 
@@ -71,6 +71,11 @@ bool RunSftp(const PublishTarget& target, const Text& batch, SftpRun& run, OnCom
         WriteToChild(child, batch);
         CloseChildInput(child);
     });
+    Text errors;
+    std::thread errorReader([&child, &errors] {
+        while (ReadChildErrors(child, errors)) {
+        }
+    });
     run.PerCommand.assign(1, Text());
     Text pending;
     Text chunk;
@@ -83,6 +88,8 @@ bool RunSftp(const PublishTarget& target, const Text& batch, SftpRun& run, OnCom
     pending += '\n';
     TakeLines(pending, run, onCommand);
     writer.join();
+    errorReader.join();
+    run.Output += errors;
     run.Status = WaitForChild(child);
     return true;
 }

@@ -18,23 +18,18 @@
 // messages and status 1 and send nothing, and the server's log shows which
 // files were written.
 //
-// --target sftp starts Debian's OpenSSH server (/usr/sbin/sshd) on
-// 127.0.0.1 at a free port with its own host key and a test user key in a
-// temporary folder, for the user who runs the test; an "sftp" on PATH
-// hands the client a configuration of that folder (the key, the known
-// host) and nothing of ~/.ssh. As root, sshd wants its empty run folder
-// /run/sshd, which the package's service would make; it is made when
-// missing. With --wine, PATH is pagloom-console.exe under Wine (folder
+// --target sftp starts Debian's OpenSSH server on 127.0.0.1
+// (ssh_server.mjs). With --wine, PATH is pagloom-console.exe under Wine (folder
 // target only: no OpenSSH client runs under Wine).
-import {execFileSync, spawn} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {createChecks, expect} from '../browser/support.mjs';
+import {sleep, startSshServer, waitUntil} from './ssh_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kExamplePictures = path.resolve(here, '..', '..', 'examples', 'pictures');
@@ -52,18 +47,6 @@ function parseArguments(argv) {
     if (!options.program || !['folder', 'sftp'].includes(options.target))
         throw new Error('usage: node publish_test.mjs --program PATH --target folder|sftp [--wine WINE_ENV_SH]');
     return options;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(condition, ms, what) {
-    const end = Date.now() + ms;
-    for (;;) {
-        const value = await condition();
-        if (value) return value;
-        if (Date.now() > end) throw new Error(`not within ${ms} ms: ${what}`);
-        await sleep(1);
-    }
 }
 
 // --- the program ----------------------------------------------------------------
@@ -198,81 +181,6 @@ function replaced(before, after) {
     return [...after.keys()].filter((name) => before.get(name) !== after.get(name)).sort();
 }
 
-function freePort() {
-    return new Promise((resolve) => {
-        const server = net.createServer();
-        server.listen(0, '127.0.0.1', () => {
-            const {port} = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
-// --- the OpenSSH server -----------------------------------------------------------
-
-async function startSshServer(folder) {
-    const key = (name) => {
-        execFileSync('ssh-keygen', ['-q', '-t', 'ed25519', '-N', '', '-C', name, '-f', path.join(folder, name)]);
-        return path.join(folder, name);
-    };
-    const hostKey = key('host_key');
-    const userKey = key('user_key');
-    const otherKey = key('other_key');
-    fs.copyFileSync(`${userKey}.pub`, path.join(folder, 'authorized_keys'));
-    const log = path.join(folder, 'sftp.log');
-    const serverPid = path.join(folder, 'sftp-server.pid');
-    const subsystem = path.join(folder, 'sftp-server.sh');
-    fs.writeFileSync(subsystem, `#!/bin/sh\necho $$ > '${serverPid}'\nexec /usr/lib/openssh/sftp-server -e -l INFO 2>>'${log}'\n`, {mode: 0o755});
-    const port = await freePort();
-    const config = path.join(folder, 'sshd_config');
-    fs.writeFileSync(config, [
-        `Port ${port}`, 'ListenAddress 127.0.0.1', `HostKey ${hostKey}`,
-        `AuthorizedKeysFile ${path.join(folder, 'authorized_keys')}`, `PidFile ${path.join(folder, 'sshd.pid')}`,
-        'UsePAM no', 'StrictModes no', 'PasswordAuthentication no', 'KbdInteractiveAuthentication no',
-        'PermitRootLogin prohibit-password', `Subsystem sftp ${subsystem}`, 'LogLevel INFO', ''].join('\n'));
-    if (process.getuid() === 0 && !fs.existsSync('/run/sshd')) fs.mkdirSync('/run/sshd', {mode: 0o755});
-    const sshd = spawn('/usr/sbin/sshd', ['-D', '-e', '-f', config], {stdio: ['ignore', 'ignore', 'pipe']});
-    let sshdLog = '';
-    sshd.stderr.on('data', (data) => { sshdLog += data.toString(); });
-    await waitUntil(() => sshdLog.includes('Server listening'), 10000, `sshd listening: ${sshdLog}`);
-    // The client's configurations: the known host, or none; the user's key
-    // or one the server does not know.
-    const known = path.join(folder, 'known_hosts');
-    fs.writeFileSync(known, `[127.0.0.1]:${port} ${fs.readFileSync(`${hostKey}.pub`, 'utf8')}`);
-    fs.writeFileSync(path.join(folder, 'unknown_hosts'), '');
-    const clientConfig = (name, identity, knownHosts) => {
-        const file = path.join(folder, `${name}.ssh_config`);
-        fs.writeFileSync(file, ['Host *', `  IdentityFile ${identity}`, '  IdentitiesOnly yes',
-                                `  UserKnownHostsFile ${knownHosts}`, '  GlobalKnownHostsFile /dev/null',
-                                '  StrictHostKeyChecking yes', ''].join('\n'));
-        return file;
-    };
-    const bin = path.join(folder, 'bin');
-    fs.mkdirSync(bin);
-    const realSftp = execFileSync('sh', ['-c', 'command -v sftp']).toString().trim();
-    fs.writeFileSync(path.join(bin, 'sftp'), `#!/bin/sh\nexec '${realSftp}' -F "$PAGLOOM_TEST_SSH_CONFIG" "$@"\n`, {mode: 0o755});
-    const env = (config) => {
-        const result = {PATH: `${bin}:${process.env.PATH}`, PAGLOOM_TEST_SSH_CONFIG: config, SSH_AUTH_SOCK: ''};
-        return result;
-    };
-    return {
-        port,
-        sshd,
-        log,
-        serverPid,
-        good: env(clientConfig('good', userKey, known)),
-        unknownHost: env(clientConfig('unknown', userKey, path.join(folder, 'unknown_hosts'))),
-        refused: env(clientConfig('refused', otherKey, known)),
-        noClient: {PATH: '/nonexistent', SSH_AUTH_SOCK: ''},
-        logSize: () => (fs.existsSync(log) ? fs.statSync(log).size : 0),
-        // The files opened for writing since the log had that size.
-        writtenSince: (size) => {
-            const text = fs.existsSync(log) ? fs.readFileSync(log).subarray(size).toString('utf8') : '';
-            return [...text.matchAll(/^open "(.*)" flags WRITE/gm)].map((m) => m[1]);
-        },
-    };
-}
-
 // --- the checks ---------------------------------------------------------------------
 
 async function checkPublish(options, checks) {
@@ -332,7 +240,15 @@ async function checkPublish(options, checks) {
                 expect(!fs.existsSync(path.join(remote, name)), `${name} was published`);
         });
 
-        await checks.step('a second publish sends nothing', async () => {
+        // Files of others on the target, enough that its listing is longer
+        // than a pipe holds.
+        await checks.step("a second publish sends nothing and leaves others' files alone", async () => {
+            const others = [];
+            for (let n = 0; n < 2500; n += 1) {
+                const name = path.join(remote, 'img', `someone else's file ${n}.txt`);
+                fs.writeFileSync(name, `${n}`);
+                others.push(name);
+            }
             const before = stamps(remote);
             const mark = logMark();
             const session = await publish();
@@ -340,6 +256,7 @@ async function checkPublish(options, checks) {
             expect(session.out.includes(`Nothing to publish: ${target} is up to date\n`), said(session));
             expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
             expectWritten(mark, []);
+            for (const name of others) fs.rmSync(name);
         });
 
         await checks.step('one changed page sends that page only', async () => {
