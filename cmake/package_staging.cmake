@@ -43,11 +43,6 @@ function(pagloom_read_licence file copyright text)
 endfunction()
 
 pagloom_read_licence(${CPACK_PAGLOOM_LICENSE} own_copyright own_text)
-pagloom_read_licence(${CPACK_PAGLOOM_HTTPLIB_LICENSE} httplib_copyright httplib_text)
-if(NOT own_text STREQUAL httplib_text)
-  message(FATAL_ERROR "${CPACK_PAGLOOM_HTTPLIB_LICENSE} is no longer the licence of ${CPACK_PAGLOOM_LICENSE}: "
-                      "give it a License paragraph of its own in the copyright file")
-endif()
 # The licence text as the format wants it: each line led by a space, an
 # empty line as " .".
 file(READ ${CPACK_PAGLOOM_LICENSE} licence)
@@ -61,13 +56,8 @@ file(WRITE ${doc}/copyright
      "Files: *\n"
      "Copyright: ${own_copyright}\n"
      "License: Expat\n\n"
-     "Files: third_party/cpp-httplib/*\n"
-     "Copyright: ${httplib_copyright}\n"
-     "License: Expat\n"
-     "Comment: cpp-httplib, the HTTP server of the serve command, compiled into\n"
-     " /usr/bin/pagloom.\n\n"
      "License: Expat\n ${licence}\n")
-file(REMOVE ${doc}/LICENSE ${doc}/LICENSE-cpp-httplib.txt)
+file(REMOVE ${doc}/LICENSE)
 
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${doc}/changelog

@@ -1,8 +1,8 @@
 // common/platform_preview.h -- the operating system's verbs for the live
 // preview (serve/): notifications of changes in a project's folders, the
 // entries of a folder with their sizes and times for watching by polling,
-// and files read for the server. Implemented twice, platform_preview_posix.cpp
-// (inotify) and platform_preview_win32.cpp (ReadDirectoryChangesW).
+// files read for the server piece by piece, and the server's sockets. Implemented twice,
+// platform_preview_posix.cpp (inotify) and platform_preview_win32.cpp (ReadDirectoryChangesW).
 //
 // None of these verbs touches the program-wide state of platform.h (the
 // code page of names, the files held open): the server's threads read files
@@ -49,8 +49,53 @@ void StopNotifications();
 // The real path of an existing file or folder, links resolved, given and
 // returned in UTF-8; false when there is none.
 bool RealPathOf(const Text& utf8Path, Text& realPath);
-// Reads a regular file whole, shared with any other program that reads,
-// writes or removes it meanwhile, and gives its real path (links resolved);
-// the path in UTF-8. False for a folder, a device or a file that cannot be
-// read.
-bool ReadSharedFile(const Text& utf8Path, Text& bytes, Text& realPath);
+// A regular file opened for the server, read piece by piece.
+struct SharedFile {
+    long long Handle = -1;
+    long long Size = 0;
+};
+// Opens a regular file shared with any other program that reads, writes or
+// removes it meanwhile, and gives its size and the real path of the file
+// that was opened (links resolved, from the open file where the system
+// tells it). The path in UTF-8. False for a folder, a device, a pipe or a
+// file that cannot be opened.
+bool OpenSharedFile(const Text& utf8Path, SharedFile& file, Text& realPath);
+// Reads at most size bytes from the offset: the count read, 0 at the end,
+// -1 when reading failed.
+long long ReadFilePiece(const SharedFile& file, long long offset, char* buffer, size_t size);
+void CloseSharedFile(SharedFile& file);
+
+// The preview server's sockets, all non-blocking, on 127.0.0.1 only.
+using PreviewSocket = long long;
+constexpr PreviewSocket kNoSocket = -1;
+// Listens on 127.0.0.1 at the port, for this program alone: no other
+// program may listen on the same port or take it over. False when the port
+// is taken.
+bool ListenOnLoopback(int port, PreviewSocket& listener);
+// Takes one waiting connection, with Nagle's algorithm off (an answer goes
+// out at once); false when none waits.
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection);
+// What has arrived: the count of bytes, 0 when nothing has yet, -1 when the
+// peer closed or the connection failed.
+long long ReceiveSome(PreviewSocket connection, char* buffer, size_t size);
+// What the system takes now: the count of bytes, 0 when it takes nothing
+// yet, -1 when the connection failed.
+long long SendSome(PreviewSocket connection, const char* bytes, size_t size);
+// Ends sending (the peer reads the end of the stream) and keeps reading.
+void EndSending(PreviewSocket connection);
+void CloseSocket(PreviewSocket& socket);
+// One socket waited for: what is wanted, and what it is ready for (both
+// set for a connection that closed or failed).
+struct SocketWait {
+    PreviewSocket Socket = kNoSocket;
+    bool WantRead = false;
+    bool WantWrite = false;
+    bool Readable = false;
+    bool Writable = false;
+};
+// Waits at most the milliseconds (poll, no limit on the descriptors'
+// numbers) until a socket is ready or WakeSocketWait is called.
+void WaitForSockets(std::vector<SocketWait>& waits, int milliseconds);
+// Makes the current or the next WaitForSockets return at once; from any
+// thread.
+void WakeSocketWait();

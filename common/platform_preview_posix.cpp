@@ -11,11 +11,18 @@
 // - The waiting is poll() on the inotify descriptor and a pipe, whose other
 //   end the interrupt writes to.
 // - Paths are bytes; "\" becomes "/" as in platform_posix.cpp.
+// - The server's sockets are waited for with poll(), beside a pipe that
+//   WakeSocketWait writes to.
 #ifndef _WIN32
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +35,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "common/platform_preview.h"
 
@@ -46,20 +54,6 @@ long long PosixStamp(const struct stat& info) {
 #else
     return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 #endif
-}
-
-bool PosixReadWhole(int fd, Text& bytes) {
-    Text content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    bytes = std::move(content);
-    return true;
 }
 
 #if defined(__linux__)
@@ -313,16 +307,198 @@ bool RealPathOf(const Text& utf8Path, Text& realPath) {
     return true;
 }
 
+namespace {
+
+// The real path of an open descriptor: the system's name for it on Linux
+// (/proc/self/fd) and macOS (F_GETPATH), so that a link swapped in after
+// the check cannot lead elsewhere; realpath of the name elsewhere.
+bool PosixOpenFilePath(int fd, const Text& osPath, Text& realPath) {
+#if defined(__linux__)
+    char buffer[PATH_MAX + 1];
+    const Text link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), buffer, PATH_MAX);
+    if (length > 0) {
+        realPath.assign(buffer, static_cast<size_t>(length));
+        return true;
+    }
+#elif defined(__APPLE__)
+    char buffer[PATH_MAX];
+    if (fcntl(fd, F_GETPATH, buffer) == 0) {
+        realPath = buffer;
+        return true;
+    }
+#endif
+    return RealPathOf(osPath, realPath);
+}
+
+}  // namespace
+
 // Opened read-only and non-blocking (a named pipe cannot hang the server);
-// only a regular file is read.
-bool ReadSharedFile(const Text& utf8Path, Text& bytes, Text& realPath) {
+// only a regular file is kept.
+bool OpenSharedFile(const Text& utf8Path, SharedFile& file, Text& realPath) {
     const Text osPath = PosixPreviewPath(utf8Path);
     const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info;
-    const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && PosixReadWhole(fd, bytes);
-    close(fd);
-    return ok && RealPathOf(utf8Path, realPath);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !PosixOpenFilePath(fd, osPath, realPath)) {
+        close(fd);
+        return false;
+    }
+    file.Handle = fd;
+    file.Size = static_cast<long long>(info.st_size);
+    return true;
+}
+
+long long ReadFilePiece(const SharedFile& file, long long offset, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = pread(static_cast<int>(file.Handle), buffer, size, offset);
+        if (got < 0 && errno == EINTR) continue;
+        return got < 0 ? -1 : static_cast<long long>(got);
+    }
+}
+
+void CloseSharedFile(SharedFile& file) {
+    if (file.Handle >= 0) close(static_cast<int>(file.Handle));
+    file.Handle = -1;
+}
+
+// --- the server's sockets ---------------------------------------------------
+
+namespace {
+
+int PosixSocketWake[2] = {-1, -1};  // a pipe: WakeSocketWait writes, the waiting reads
+
+// The most descriptors the system lets this process have: an idle client
+// must not keep another from being answered.
+void PosixRaiseDescriptorLimit() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+#if defined(__APPLE__)
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, OPEN_MAX);
+#endif
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool PosixNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 &&
+           fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+}  // namespace
+
+// SO_REUSEADDR lets the port be taken again at once after the program ends
+// (its old connections waiting out TIME_WAIT), but not by a second
+// listener while this one listens; SO_REUSEPORT would.
+bool ListenOnLoopback(int port, PreviewSocket& listener) {
+    PosixRaiseDescriptorLimit();
+    if (PosixSocketWake[0] < 0 && pipe(PosixSocketWake) != 0) return false;
+    PosixNonBlocking(PosixSocketWake[0]);
+    PosixNonBlocking(PosixSocketWake[1]);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!PosixNonBlocking(fd) ||
+        bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(fd, 128) != 0) {
+        close(fd);
+        return false;
+    }
+    listener = fd;
+    return true;
+}
+
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection) {
+    int fd = -1;
+    do {
+        fd = accept(static_cast<int>(listener), nullptr, nullptr);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+#if defined(SO_NOSIGPIPE)
+    setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &yes, sizeof(yes));
+#endif
+    if (!PosixNonBlocking(fd)) {
+        close(fd);
+        return false;
+    }
+    connection = fd;
+    return true;
+}
+
+long long ReceiveSome(PreviewSocket connection, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = recv(static_cast<int>(connection), buffer, size, 0);
+        if (got > 0) return got;
+        if (got == 0) return -1;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+// MSG_NOSIGNAL (SO_NOSIGPIPE on macOS): a peer that left gives a failure,
+// not the end of the program.
+long long SendSome(PreviewSocket connection, const char* bytes, size_t size) {
+#if defined(MSG_NOSIGNAL)
+    constexpr int kFlags = MSG_NOSIGNAL;
+#else
+    constexpr int kFlags = 0;
+#endif
+    for (;;) {
+        const ssize_t sent = send(static_cast<int>(connection), bytes, size, kFlags);
+        if (sent >= 0) return sent;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+void EndSending(PreviewSocket connection) {
+    shutdown(static_cast<int>(connection), SHUT_WR);
+}
+
+void CloseSocket(PreviewSocket& socket) {
+    if (socket >= 0) close(static_cast<int>(socket));
+    socket = kNoSocket;
+}
+
+// poll(); the wake pipe is waited for beside the sockets and emptied.
+void WaitForSockets(std::vector<SocketWait>& waits, int milliseconds) {
+    std::vector<struct pollfd> polled(waits.size() + 1);
+    polled[0] = {PosixSocketWake[0], POLLIN, 0};
+    for (size_t i = 0; i < waits.size(); ++i) {
+        const short events = static_cast<short>((waits[i].WantRead ? POLLIN : 0) |
+                                                (waits[i].WantWrite ? POLLOUT : 0));
+        polled[i + 1] = {static_cast<int>(waits[i].Socket), events, 0};
+    }
+    int ready = 0;
+    do {
+        ready = poll(polled.data(), static_cast<nfds_t>(polled.size()), milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    char drained[64];
+    while (ready > 0 && (polled[0].revents & POLLIN) != 0 &&
+           read(PosixSocketWake[0], drained, sizeof(drained)) > 0) {
+    }
+    for (size_t i = 0; i < waits.size(); ++i) {
+        const short got = ready > 0 ? polled[i + 1].revents : 0;
+        const bool failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        waits[i].Readable = failed || (got & POLLIN) != 0;
+        waits[i].Writable = failed || (got & POLLOUT) != 0;
+    }
+}
+
+void WakeSocketWait() {
+    if (PosixSocketWake[1] < 0) return;
+    const char byte = 1;
+    while (write(PosixSocketWake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
 }
 
 #endif  // !_WIN32

@@ -13,10 +13,15 @@
 //   the interrupt sets.
 // - Files for the server are opened shared for reading, writing and
 //   deleting, so that an editor saving the file meanwhile is never refused.
+// - The server's sockets are Winsock's, waited for with WSAPoll beside a
+//   UDP socket connected to itself, which WakeSocketWait sends a byte to.
 #ifdef _WIN32
 
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -353,24 +358,183 @@ bool RealPathOf(const Text& utf8Path, Text& realPath) {
 
 // Shared with everybody (FILE_SHARE_READ | WRITE | DELETE); a folder cannot
 // be opened this way, and a device or pipe is refused by its type.
-bool ReadSharedFile(const Text& utf8Path, Text& bytes, Text& realPath) {
+bool OpenSharedFile(const Text& utf8Path, SharedFile& file, Text& realPath) {
     const std::wstring widePath = WinPreviewWide(utf8Path);
     if (widePath.empty()) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileType(handle) == FILE_TYPE_DISK && WinFinalPath(handle, realPath);
-    Text content;
-    while (ok) {
-        char buffer[65536];
-        DWORD got = 0;
-        if (!ReadFile(handle, buffer, sizeof(buffer), &got, nullptr)) ok = false;
-        if (got == 0) break;
-        content.append(buffer, got);
+    LARGE_INTEGER size;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+        !WinFinalPath(handle, realPath)) {
+        CloseHandle(handle);
+        return false;
     }
-    CloseHandle(handle);
-    if (ok) bytes = std::move(content);
-    return ok;
+    file.Handle = static_cast<long long>(reinterpret_cast<intptr_t>(handle));
+    file.Size = size.QuadPart;
+    return true;
+}
+
+// ReadFile at the offset that the OVERLAPPED names, on a handle opened for
+// synchronous reading.
+long long ReadFilePiece(const SharedFile& file, long long offset, char* buffer, size_t size) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(size, 1 << 30));
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(file.Handle));
+    if (!ReadFile(handle, buffer, wanted, &got, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+}
+
+void CloseSharedFile(SharedFile& file) {
+    if (file.Handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file.Handle)));
+    file.Handle = -1;
+}
+
+// --- the server's sockets ---------------------------------------------------
+
+namespace {
+
+SOCKET WinSocketWake = INVALID_SOCKET;  // UDP, connected to itself
+
+SOCKET WinSocket(PreviewSocket socket) {
+    return static_cast<SOCKET>(socket);
+}
+
+bool WinNonBlocking(SOCKET socket) {
+    u_long yes = 1;
+    return ioctlsocket(socket, FIONBIO, &yes) == 0;
+}
+
+sockaddr_in WinLoopback(int port) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Winsock once, and the wake socket: bound to a free port of 127.0.0.1 and
+// connected to that same address.
+bool WinStartSockets() {
+    static bool started = false;
+    if (!started) {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+        started = true;
+    }
+    if (WinSocketWake != INVALID_SOCKET) return true;
+    SOCKET wake = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in address = WinLoopback(0);
+    int length = sizeof(address);
+    if (wake == INVALID_SOCKET ||
+        bind(wake, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(wake, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        connect(wake, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        !WinNonBlocking(wake)) {
+        if (wake != INVALID_SOCKET) closesocket(wake);
+        return false;
+    }
+    WinSocketWake = wake;
+    return true;
+}
+
+bool WinWouldBlock() {
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+}  // namespace
+
+// SO_EXCLUSIVEADDRUSE: no other program may bind the port while it
+// listens (SO_REUSEADDR would let one take it over).
+bool ListenOnLoopback(int port, PreviewSocket& listener) {
+    if (!WinStartSockets()) return false;
+    SOCKET socketHandle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socketHandle == INVALID_SOCKET) return false;
+    BOOL yes = TRUE;
+    setsockopt(socketHandle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+               sizeof(yes));
+    SetHandleInformation(reinterpret_cast<HANDLE>(socketHandle), HANDLE_FLAG_INHERIT, 0);
+    const sockaddr_in address = WinLoopback(port);
+    if (!WinNonBlocking(socketHandle) ||
+        bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(socketHandle, SOMAXCONN) != 0) {
+        closesocket(socketHandle);
+        return false;
+    }
+    listener = static_cast<PreviewSocket>(socketHandle);
+    return true;
+}
+
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection) {
+    SOCKET accepted = accept(WinSocket(listener), nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return false;
+    BOOL yes = TRUE;
+    setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes),
+               sizeof(yes));
+    SetHandleInformation(reinterpret_cast<HANDLE>(accepted), HANDLE_FLAG_INHERIT, 0);
+    if (!WinNonBlocking(accepted)) {
+        closesocket(accepted);
+        return false;
+    }
+    connection = static_cast<PreviewSocket>(accepted);
+    return true;
+}
+
+long long ReceiveSome(PreviewSocket connection, char* buffer, size_t size) {
+    const int got =
+        recv(WinSocket(connection), buffer, static_cast<int>(std::min<size_t>(size, 1 << 30)), 0);
+    if (got > 0) return got;
+    if (got == 0) return -1;
+    return WinWouldBlock() ? 0 : -1;
+}
+
+long long SendSome(PreviewSocket connection, const char* bytes, size_t size) {
+    const int sent =
+        send(WinSocket(connection), bytes, static_cast<int>(std::min<size_t>(size, 1 << 30)), 0);
+    if (sent >= 0) return sent;
+    return WinWouldBlock() ? 0 : -1;
+}
+
+void EndSending(PreviewSocket connection) {
+    shutdown(WinSocket(connection), SD_SEND);
+}
+
+void CloseSocket(PreviewSocket& socket) {
+    if (socket != kNoSocket) closesocket(WinSocket(socket));
+    socket = kNoSocket;
+}
+
+// WSAPoll, the wake socket beside the others and emptied.
+void WaitForSockets(std::vector<SocketWait>& waits, int milliseconds) {
+    std::vector<WSAPOLLFD> polled(waits.size() + 1);
+    polled[0] = {WinSocketWake, POLLRDNORM, 0};
+    for (size_t i = 0; i < waits.size(); ++i) {
+        const short events = static_cast<short>((waits[i].WantRead ? POLLRDNORM : 0) |
+                                                (waits[i].WantWrite ? POLLWRNORM : 0));
+        polled[i + 1] = {WinSocket(waits[i].Socket), events, 0};
+    }
+    const int ready = WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), milliseconds);
+    char drained[64];
+    while (ready > 0 && (polled[0].revents & POLLRDNORM) != 0 &&
+           recv(WinSocketWake, drained, sizeof(drained), 0) > 0) {
+    }
+    for (size_t i = 0; i < waits.size(); ++i) {
+        const short got = ready > 0 ? polled[i + 1].revents : 0;
+        const bool failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        waits[i].Readable = failed || (got & POLLRDNORM) != 0;
+        waits[i].Writable = failed || (got & POLLWRNORM) != 0;
+    }
+}
+
+void WakeSocketWait() {
+    if (WinSocketWake == INVALID_SOCKET) return;
+    const char byte = 1;
+    send(WinSocketWake, &byte, 1, 0);
 }
 
 #endif  // _WIN32

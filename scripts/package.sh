@@ -111,11 +111,10 @@ echo "mandoc -Tlint and man --warnings: nothing"
 # The notices of what is linked into the programs: the licences' copyright
 # lines in the .deb's copyright (whose texts the staging compares), each
 # licence file in the zip as it is in the sources, with CR LF.
-notices=(LICENSE:LICENSE.txt third_party/cpp-httplib/LICENSE:LICENSE-cpp-httplib.txt
-         third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt)
+notices=(LICENSE:LICENSE.txt third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt)
 echo "== the notices in the .deb"
 copyright="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/pagloom/copyright)"
-for licence in LICENSE third_party/cpp-httplib/LICENSE; do
+for licence in LICENSE; do
     holder="$(sed -n 's/^Copyright (c) //p' "$root/$licence" | head -1)"
     if ! grep -qxF "Copyright: $holder" <<<"$copyright"; then
         echo "package.sh: the .deb's copyright does not name $holder ($licence)" >&2

@@ -1,191 +1,458 @@
-// serve/http_server.cpp -- the preview's HTTP server, on cpp-httplib 0.11.4
-// (third_party/cpp-httplib): this is the one file that includes it, and it
-// is compiled here without TLS or compression.
+// serve/http_server.cpp -- the preview's HTTP/1.1 server: one thread that
+// waits for all its sockets at once (common/platform_preview.h) and moves
+// each connection on as far as its bytes allow, so that no client, however
+// slow, holds up another, and an open page's events cost no more than the
+// socket they are written to.
 //
-// Every request is answered by the pre-routing handler, so that the
-// library's regular-expression routes never see a path: GET and HEAD of the
-// served folder's files (pages with the reload script added), the reload
-// script and the events; 405 for any other method, 431 for a request line
-// or headers over 8 KB. Each connection has a worker of its own, taken from
-// a pool of 32: a client that sends nothing holds one worker until the
-// read times out, one that reads nothing holds one until the write does,
-// and the others go on meanwhile. Each open page holds one worker for its
-// events, woken when a build is announced.
+// Bounds, whatever a client sends: a request head is read into at most
+// 16 KB (a request line or headers over 8 KB get 431) and must be complete
+// within 5 s of its first byte; an idle connection is closed after 5 s, one
+// that takes nothing for 10 s likewise. A file is sent in pieces of 64 KB
+// from the file opened after its real path was checked; a page (with the
+// reload script added) is held whole, at most 8 MB of it, and 64 MB for all
+// pages being sent together (503 beyond). One range per request; a request
+// for several gets the whole file. A request with a body is answered and its
+// connection then closed, so that the body is never taken for a request.
+// Pipelined requests are answered in turn.
 #include "serve/http_server.h"
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
+#include <list>
 #include <thread>
+#include <vector>
 
+#include "common/platform_preview.h"
+#include "serve/http_messages.h"
 #include "serve/served_files.h"
-
-// The library's limits: the request line is measured here (431), so the
-// library's own 414 comes only far beyond it; connections wait in a longer
-// queue than its default of 5.
-#define CPPHTTPLIB_REQUEST_URI_MAX_LENGTH 65536
-#define CPPHTTPLIB_LISTEN_BACKLOG 64
-#include <httplib.h>
 
 std::mutex PagesLock;
 
 namespace {
 
-constexpr size_t kLongestRequestLine = 8192;
-constexpr size_t kLongestHeaders = 8192;
-constexpr size_t kWorkers = 32;
-constexpr int kLastPort = 65535;
-constexpr time_t kKeepAliveSeconds = 1;  // an idle connection is closed after that
-constexpr time_t kReadSeconds = 2;
-constexpr time_t kWriteSeconds = 5;
-constexpr auto kHeartbeat = std::chrono::seconds(15);  // a page that left is noticed then
-constexpr auto kStartWait = std::chrono::seconds(5);
+using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<httplib::Server> Server;
-std::thread Listener;
+constexpr int kLastPort = 65535;
+constexpr size_t kLongestHead = kLongestRequestLine + kLongestHeaders + 256;
+constexpr size_t kMostConnections = 4000;
+constexpr size_t kPieceBytes = 64 * 1024;
+constexpr long long kLargestPage = 8LL * 1024 * 1024;
+constexpr long long kMostPageBytes = 64LL * 1024 * 1024;  // all pages being sent
+constexpr size_t kMostUnsentEvents = 256 * 1024;
+constexpr Clock::duration kHeadDeadline = std::chrono::seconds(5);
+constexpr Clock::duration kIdleLimit = std::chrono::seconds(5);
+constexpr Clock::duration kStallLimit = std::chrono::seconds(10);
+constexpr Clock::duration kLingerLimit = std::chrono::seconds(2);
+constexpr Clock::duration kHeartbeat = std::chrono::seconds(15);
+constexpr int kLongestWaitMilliseconds = 250;  // the deadlines are looked at this often
+constexpr int kPagesLockRetryMilliseconds = 10;
+
+enum class Phase {
+    Head,        // reading a request head, or idle between requests
+    WaitsPages,  // a page, while a build holds the pages
+    Sending,     // an answer, then the next request
+    Events,      // an open page's events, until it goes
+    Lingering,   // answered and closing: what the client still sends is read and dropped
+};
+
+struct Connection {
+    PreviewSocket Socket = kNoSocket;
+    Phase State = Phase::Head;
+    Text In;
+    Clock::time_point Since;  // of the head's first byte, the idleness, the last progress
+    Text Out;
+    size_t OutSent = 0;
+    SharedFile File;
+    long long FileAt = 0;
+    long long FileEnd = 0;
+    long long PageBytes = 0;  // of Out, counted in PageBytesHeld
+    bool CloseWhenSent = false;
+    long long SeenBuild = -1;
+    RequestHead Request;  // the one waiting for the pages
+    Text FilePath;        // of the file answered
+};
+
+PreviewSocket Listener = kNoSocket;
+std::thread Loop;
+std::list<Connection> Connections;
+long long PageBytesHeld = 0;
 Text ServedFolder;
 Text ServedRealFolder;
 int ServedPort = 0;
+std::atomic<bool> Stopping{false};
 
 // The last build announced, for the events; under StatusLock.
 std::mutex StatusLock;
-std::condition_variable StatusChanged;
 long long AnnouncedBuild = 0;
 Text AnnouncedOverlay;
-bool Stopping = false;
 
-using Answer = httplib::Server::HandlerResponse;
+void SetOut(Connection& connection, Text&& bytes) {
+    connection.Out = std::move(bytes);
+    connection.OutSent = 0;
+}
 
-// The headers the client sent, without those the library adds to the
-// request itself.
-size_t HeadersSize(const httplib::Request& request) {
-    size_t size = 0;
-    for (const auto& [name, value] : request.headers) {
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-            name == "LOCAL_PORT") {
-            continue;
-        }
-        size += name.size() + 2 + value.size() + 2;
+void ReleasePage(Connection& connection) {
+    PageBytesHeld -= connection.PageBytes;
+    connection.PageBytes = 0;
+}
+
+void Answer(Connection& connection, const RequestHead& request, const AnswerHead& answer,
+            Text body = Text()) {
+    connection.CloseWhenSent = answer.Close || !request.KeepAlive;
+    Text bytes = AnswerHeadText(answer, connection.CloseWhenSent);
+    if (!request.HeadOnly) bytes += body;
+    SetOut(connection, std::move(bytes));
+    connection.State = Phase::Sending;
+    connection.Since = Clock::now();
+}
+
+void AnswerPlain(Connection& connection, const RequestHead& request, int status, const char* text) {
+    AnswerHead answer = PlainAnswer(status, text);
+    Answer(connection, request, answer, text);
+}
+
+// The events: the build the page should show at once, then each build
+// announced, and a comment now and then in between; the stream ends only
+// with the connection.
+void StartEvents(Connection& connection, const RequestHead& request) {
+    AnswerHead answer;
+    answer.Status = 200;
+    answer.ContentType = "text/event-stream";
+    answer.Close = true;
+    answer.Length = -1;
+    connection.CloseWhenSent = true;
+    SetOut(connection, AnswerHeadText(answer, true));
+    connection.State = Phase::Events;
+    connection.Since = Clock::now();
+    if (request.HeadOnly) {
+        connection.State = Phase::Sending;
+        return;
     }
-    return size;
+    std::lock_guard<std::mutex> hold(StatusLock);
+    connection.Out += "retry: 1000\n\n" + BuildEvent(AnnouncedBuild, AnnouncedOverlay);
+    connection.SeenBuild = AnnouncedBuild;
 }
 
-bool TooLarge(const httplib::Request& request) {
-    const size_t line =
-        request.method.size() + 1 + request.target.size() + 1 + request.version.size() + 2;
-    return line > kLongestRequestLine || HeadersSize(request) > kLongestHeaders;
-}
-
-// The body is moved in, not copied as set_content would (an archive may be
-// large).
-Answer AnswerBytes(httplib::Response& response, Text&& bytes, const Text& type) {
-    response.body = std::move(bytes);
-    response.set_header("Content-Type", type);
-    return Answer::Handled;
-}
-
-Answer AnswerText(httplib::Response& response, int status, const char* text) {
-    response.status = status;
-    response.set_content(text, "text/plain");
-    return Answer::Handled;
-}
-
-// The events of one open page: first the build it should show, then one
-// event for each build announced, and a comment every 15 s in between, so
-// that a page that left is noticed by the failed write.
-void AnswerEvents(httplib::Response& response) {
-    response.set_chunked_content_provider(
-        "text/event-stream", [seen = -1LL](size_t, httplib::DataSink& sink) mutable {
-            Text text;
-            {
-                std::unique_lock<std::mutex> hold(StatusLock);
-                if (seen < 0) {
-                    text = "retry: 1000\n\n";
-                } else {
-                    StatusChanged.wait_for(hold, kHeartbeat,
-                                           [&] { return Stopping || AnnouncedBuild != seen; });
-                }
-                if (Stopping) return false;
-                if (AnnouncedBuild != seen) {
-                    text += BuildEvent(AnnouncedBuild, AnnouncedOverlay);
-                    seen = AnnouncedBuild;
-                } else {
-                    text = ":\n\n";
-                }
-            }
-            return sink.write(text.data(), text.size());
-        });
-}
-
-// A file of the served folder; a page is read whole under PagesLock, with
-// the number of the build that wrote it.
-Answer AnswerFile(const httplib::Request& request, httplib::Response& response) {
-    Text file;
-    if (!ServedFilePath(ServedFolder, request.path, file))
-        return AnswerText(response, 404, "not found\n");
+// A page, read whole under PagesLock with the number of the build that
+// wrote it; false when a build holds the lock (it is tried again).
+bool AnswerPage(Connection& connection, const RequestHead& request, SharedFile& file) {
+    std::unique_lock<std::mutex> pages(PagesLock, std::try_to_lock);
+    if (!pages.owns_lock()) return false;
     Text bytes;
-    if (!IsPagePath(file)) {
-        if (!ReadServedFile(ServedFolder, ServedRealFolder, request.path, bytes))
-            return AnswerText(response, 404, "not found\n");
-        return AnswerBytes(response, std::move(bytes), ContentTypeOf(file));
-    }
+    const bool read = ReadOpenFile(file, kLargestPage, bytes);
     long long build = 0;
     {
-        std::lock_guard<std::mutex> pages(PagesLock);
-        if (!ReadServedFile(ServedFolder, ServedRealFolder, request.path, bytes))
-            return AnswerText(response, 404, "not found\n");
         std::lock_guard<std::mutex> status(StatusLock);
         build = AnnouncedBuild;
     }
-    return AnswerBytes(response, WithReloadScript(bytes, build), ContentTypeOf(file));
+    pages.unlock();
+    CloseSharedFile(file);
+    if (!read) {
+        AnswerPlain(connection, request, 404, "not found\n");
+        return true;
+    }
+    Text served = WithReloadScript(bytes, build);
+    if (PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
+        AnswerHead busy = PlainAnswer(503, "busy\n");
+        busy.RetryAfter = true;
+        Answer(connection, request, busy, "busy\n");
+        return true;
+    }
+    AnswerHead answer;
+    answer.ContentType = ContentTypeOf(connection.FilePath, bytes);
+    answer.Length = static_cast<long long>(served.size());
+    Answer(connection, request, answer, request.HeadOnly ? Text() : served);
+    connection.PageBytes = static_cast<long long>(connection.Out.size());
+    PageBytesHeld += connection.PageBytes;
+    return true;
 }
 
-// 400 for no Host (but from HTTP/1.0) or more than one, 421 for another
-// site's; 0 for the preview's own.
-int HostRefusal(const httplib::Request& request) {
-    const size_t hosts = request.get_header_value_count("Host");
-    if (hosts == 0) return request.version == "HTTP/1.0" ? 0 : 400;
-    if (hosts > 1) return 400;
-    return IsPreviewHost(request.get_header_value("Host"), ServedPort) ? 0 : 421;
+// Any other file: from the open file, in pieces, one range of it when one
+// is asked for.
+void AnswerFile(Connection& connection, const RequestHead& request, SharedFile& file) {
+    AnswerHead answer;
+    answer.ContentType = ContentTypeOf(connection.FilePath);
+    answer.AcceptsRanges = true;
+    answer.Size = file.Size;
+    long long first = 0;
+    long long last = file.Size - 1;
+    const RangeAsked range =
+        request.HeadOnly ? RangeAsked::None : AskedRange(request.Range, file.Size, first, last);
+    if (range == RangeAsked::Unsatisfiable) {
+        CloseSharedFile(file);
+        answer = PlainAnswer(416, "range not satisfiable\n");
+        answer.Size = file.Size;
+        Answer(connection, request, answer, "range not satisfiable\n");
+        return;
+    }
+    if (range == RangeAsked::One) {
+        answer.Status = 206;
+        answer.RangeFirst = first;
+        answer.RangeLast = last;
+    }
+    answer.Length = file.Size == 0 ? 0 : last - first + 1;
+    Answer(connection, request, answer);
+    if (request.HeadOnly || answer.Length == 0) {
+        CloseSharedFile(file);
+        return;
+    }
+    connection.File = file;
+    connection.FileAt = first;
+    connection.FileEnd = last + 1;
 }
 
-Answer AnswerRequest(const httplib::Request& request, httplib::Response& response) {
-    response.set_header("Cache-Control", "no-store");
-    if (const int refusal = HostRefusal(request)) {
-        return AnswerText(response, refusal,
-                          refusal == 421 ? "not this server's name\n" : "bad host\n");
+// What the request asks for, once its head is read whole.
+void AnswerRequest(Connection& connection, const RequestHead& request) {
+    if (request.Path == kEventsPath) {
+        if (!IsOwnPageRequest(request.FetchSite, request.Origin, ServedPort))
+            return AnswerPlain(connection, request, 403, "not for other sites\n");
+        return StartEvents(connection, request);
     }
-    if (request.method != "GET" && request.method != "HEAD") {
-        response.set_header("Allow", "GET, HEAD");
-        return AnswerText(response, 405, "method not allowed\n");
+    if (request.Path == kReloadScriptPath || request.Path == kEventsWorkerPath) {
+        AnswerHead answer;
+        answer.ContentType = "text/javascript; charset=utf-8";
+        const Text script =
+            request.Path == kReloadScriptPath ? ReloadScript() : EventsWorkerScript();
+        answer.Length = static_cast<long long>(script.size());
+        return Answer(connection, request, answer, script);
     }
-    if (TooLarge(request)) return AnswerText(response, 431, "request header fields too large\n");
-    if (request.path == kEventsPath) {
-        if (!IsOwnPageRequest(request.get_header_value("Sec-Fetch-Site"),
-                              request.get_header_value("Origin"), ServedPort)) {
-            return AnswerText(response, 403, "not for other sites\n");
+    SharedFile file;
+    Text path;
+    if (!OpenServedFile(ServedFolder, ServedRealFolder, request.Path, file, path))
+        return AnswerPlain(connection, request, 404, "not found\n");
+    connection.FilePath = path;
+    if (!IsPagePath(path) || file.Size > kLargestPage) return AnswerFile(connection, request, file);
+    if (!AnswerPage(connection, request, file)) {
+        connection.File = file;
+        connection.Request = request;
+        connection.State = Phase::WaitsPages;
+    }
+}
+
+// A head read whole (or refused): the refusals first, so that another
+// site's request learns nothing of the project.
+void TakeHead(Connection& connection, size_t headLength) {
+    RequestHead request;
+    const int refusal = ReadRequestHead(TextView(connection.In).substr(0, headLength), request);
+    connection.In.erase(0, headLength);
+    if (refusal != 0) {
+        request.KeepAlive = false;
+        return AnswerPlain(connection, request, refusal, StatusText(refusal));
+    }
+    if (const int host = HostRefusal(request, ServedPort)) {
+        request.KeepAlive = false;
+        return AnswerPlain(connection, request, host, StatusText(host));
+    }
+    if (request.Method != "GET" && request.Method != "HEAD") {
+        AnswerHead answer = PlainAnswer(405, StatusText(405));
+        answer.Allow = true;
+        return Answer(connection, request, answer, StatusText(405));
+    }
+    // The body is not read: the connection ends after the answer.
+    if (request.HasBody) request.KeepAlive = false;
+    AnswerRequest(connection, request);
+}
+
+// A head, once it is all there; 431 as soon as it cannot be.
+void ReadHeads(Connection& connection) {
+    if (connection.State != Phase::Head) return;
+    const size_t end = HeadLength(connection.In);
+    if (end != 0) return TakeHead(connection, end);
+    if (HeadTooLong(connection.In)) {
+        RequestHead request;
+        request.KeepAlive = false;
+        AnswerHead answer = PlainAnswer(431, StatusText(431));
+        answer.Close = true;
+        connection.In.clear();
+        Answer(connection, request, answer, StatusText(431));
+    }
+}
+
+// The answer's next bytes, a piece of its file when the last is sent;
+// false when the connection is to be closed.
+bool SendMore(Connection& connection) {
+    for (;;) {
+        if (connection.OutSent == connection.Out.size() && connection.FileAt < connection.FileEnd) {
+            Text piece(static_cast<size_t>(std::min<long long>(
+                           kPieceBytes, connection.FileEnd - connection.FileAt)),
+                       '\0');
+            const long long got =
+                ReadFilePiece(connection.File, connection.FileAt, piece.data(), piece.size());
+            if (got <= 0) return false;  // the file shrank: the length promised cannot be kept
+            piece.resize(static_cast<size_t>(got));
+            connection.FileAt += got;
+            SetOut(connection, std::move(piece));
         }
-        AnswerEvents(response);
-        return Answer::Handled;
+        if (connection.OutSent == connection.Out.size()) return true;
+        const long long sent =
+            SendSome(connection.Socket, connection.Out.data() + connection.OutSent,
+                     connection.Out.size() - connection.OutSent);
+        if (sent < 0) return false;
+        if (sent == 0) return true;
+        connection.OutSent += static_cast<size_t>(sent);
+        connection.Since = Clock::now();
     }
-    if (request.path == kReloadScriptPath) {
-        response.set_content(ReloadScript(), "text/javascript");
-        return Answer::Handled;
-    }
-    return AnswerFile(request, response);
 }
 
-// One listener per port: SO_REUSEPORT, the library's choice on POSIX, would
-// let a second program listen on the same port, and SO_REUSEADDR on
-// Windows would let it take the port over.
-void SetSocketOptions(socket_t socket) {
-    int yes = 1;
-#ifdef _WIN32
-    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
-               sizeof(yes));
-#else
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-#endif
+bool AnswerSent(const Connection& connection) {
+    return connection.OutSent == connection.Out.size() && connection.FileAt >= connection.FileEnd;
+}
+
+// After an answer: the next request, or the end of the connection (the
+// client reads the answer whole before it sees the end).
+void AfterAnswer(Connection& connection) {
+    CloseSharedFile(connection.File);
+    connection.FileAt = connection.FileEnd = 0;
+    ReleasePage(connection);
+    SetOut(connection, Text());
+    connection.Since = Clock::now();
+    if (connection.CloseWhenSent) {
+        EndSending(connection.Socket);
+        connection.In.clear();
+        connection.State = Phase::Lingering;
+        return;
+    }
+    connection.State = Phase::Head;
+    ReadHeads(connection);
+}
+
+// Reads what has come; false when the connection is to be closed.
+bool ReceiveMore(Connection& connection) {
+    char buffer[16 * 1024];
+    for (;;) {
+        const size_t room = connection.State == Phase::Head
+                                ? std::min(sizeof(buffer), kLongestHead + 1 - connection.In.size())
+                                : sizeof(buffer);
+        if (room == 0) return true;
+        const long long got = ReceiveSome(connection.Socket, buffer, room);
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (connection.State != Phase::Head) continue;  // dropped: no request is taken now
+        if (connection.In.empty()) connection.Since = Clock::now();
+        connection.In.append(buffer, static_cast<size_t>(got));
+        ReadHeads(connection);
+        if (connection.State != Phase::Head) return true;
+    }
+}
+
+// The events a build has brought, and the comment that tells a page that
+// left from one that stays.
+void WriteEvents(Connection& connection, long long build, const Text& overlay) {
+    if (connection.State != Phase::Events) return;
+    if (connection.SeenBuild != build) {
+        connection.Out.erase(0, connection.OutSent);
+        connection.OutSent = 0;
+        connection.Out += BuildEvent(build, overlay);
+        connection.SeenBuild = build;
+        connection.Since = Clock::now();
+    } else if (Clock::now() - connection.Since > kHeartbeat &&
+               connection.OutSent == connection.Out.size()) {
+        SetOut(connection, ":\n\n");
+        connection.Since = Clock::now();
+    }
+}
+
+bool WantsToWrite(const Connection& connection) {
+    return (connection.State == Phase::Sending || connection.State == Phase::Events) &&
+           !AnswerSent(connection);
+}
+
+// Whether the connection has outlived what it may take.
+bool TimedOut(const Connection& connection, Clock::time_point now) {
+    const Clock::duration age = now - connection.Since;
+    switch (connection.State) {
+        case Phase::Head:
+            return age > (connection.In.empty() ? kIdleLimit : kHeadDeadline);
+        case Phase::Sending:
+            return age > kStallLimit;
+        case Phase::Events:
+            return connection.Out.size() - connection.OutSent > kMostUnsentEvents ||
+                   (WantsToWrite(connection) && age > kStallLimit);
+        case Phase::Lingering:
+            return age > kLingerLimit;
+        case Phase::WaitsPages:
+            return false;
+    }
+    return false;
+}
+
+void Close(Connection& connection) {
+    CloseSharedFile(connection.File);
+    ReleasePage(connection);
+    CloseSocket(connection.Socket);
+}
+
+void AcceptConnections() {
+    PreviewSocket socket = kNoSocket;
+    while (AcceptConnection(Listener, socket)) {
+        if (Connections.size() >= kMostConnections) {
+            CloseSocket(socket);
+            continue;
+        }
+        Connection connection;
+        connection.Socket = socket;
+        connection.Since = Clock::now();
+        Connections.push_back(std::move(connection));
+    }
+}
+
+// One connection after the wait: what it can read, what it can send, and
+// what follows.
+bool Serve(Connection& connection, const SocketWait& wait) {
+    if (connection.State == Phase::WaitsPages) {
+        SharedFile file = connection.File;
+        if (AnswerPage(connection, connection.Request, file)) connection.File = SharedFile();
+    }
+    if (wait.Readable && !ReceiveMore(connection)) return false;
+    if (WantsToWrite(connection) && !SendMore(connection)) return false;
+    if (connection.State == Phase::Sending && AnswerSent(connection)) {
+        AfterAnswer(connection);
+        if (WantsToWrite(connection) && !SendMore(connection)) return false;
+    }
+    return !TimedOut(connection, Clock::now());
+}
+
+// The server's thread: waits for the listener, every connection and the
+// wake, until StopHttpServer.
+void ServeConnections() {
+    std::vector<SocketWait> waits;
+    while (!Stopping) {
+        waits.clear();
+        waits.push_back({Listener, true, false});
+        bool waitingForPages = false;
+        for (const Connection& connection : Connections) {
+            const bool reads =
+                connection.State != Phase::Sending && connection.State != Phase::WaitsPages &&
+                (connection.State != Phase::Head || connection.In.size() <= kLongestHead);
+            waits.push_back({connection.Socket, reads, WantsToWrite(connection)});
+            waitingForPages |= connection.State == Phase::WaitsPages;
+        }
+        WaitForSockets(waits,
+                       waitingForPages ? kPagesLockRetryMilliseconds : kLongestWaitMilliseconds);
+        if (Stopping) break;
+        long long build = 0;
+        Text overlay;
+        {
+            std::lock_guard<std::mutex> hold(StatusLock);
+            build = AnnouncedBuild;
+            overlay = AnnouncedOverlay;
+        }
+        size_t i = 1;
+        for (auto at = Connections.begin(); at != Connections.end(); ++i) {
+            WriteEvents(*at, build, overlay);
+            if (Serve(*at, waits[i])) {
+                ++at;
+            } else {
+                Close(*at);
+                at = Connections.erase(at);
+            }
+        }
+        if (waits[0].Readable) AcceptConnections();
+    }
+    for (Connection& connection : Connections)
+        Close(connection);
+    Connections.clear();
+    CloseSocket(Listener);
 }
 
 }  // namespace
@@ -194,49 +461,21 @@ bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, 
     StopHttpServer();
     ServedFolder = folder;
     ServedRealFolder = realFolder;
-    {
-        std::lock_guard<std::mutex> hold(StatusLock);
-        Stopping = false;
-    }
-    Server = std::make_unique<httplib::Server>();
-    Server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    Server->set_socket_options(SetSocketOptions);
-    Server->set_keep_alive_timeout(kKeepAliveSeconds);
-    Server->set_read_timeout(kReadSeconds);
-    Server->set_write_timeout(kWriteSeconds);
-#ifndef __linux__
-    // Elsewhere a closed listening socket may not end a waiting accept():
-    // the listener looks every fifth of a second (the library's default on
-    // Windows is every 10 ms).
-    Server->set_idle_interval(0, 200000);
-#endif
-    Server->set_pre_routing_handler(AnswerRequest);
     port = firstPort;
-    while (port <= kLastPort && !Server->bind_to_port("127.0.0.1", port))
+    while (port <= kLastPort && !ListenOnLoopback(port, Listener))
         ++port;
-    if (port > kLastPort) {
-        Server.reset();
-        return false;
-    }
+    if (port > kLastPort) return false;
     ServedPort = port;
-    Listener = std::thread([] { Server->listen_after_bind(); });
-    // stop() does nothing before the listener runs.
-    const auto giveUp = std::chrono::steady_clock::now() + kStartWait;
-    while (!Server->is_running() && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Stopping = false;
+    Loop = std::thread(ServeConnections);
     return true;
 }
 
 void StopHttpServer() {
-    if (!Server) return;
-    {
-        std::lock_guard<std::mutex> hold(StatusLock);
-        Stopping = true;
-    }
-    StatusChanged.notify_all();
-    Server->stop();
-    if (Listener.joinable()) Listener.join();
-    Server.reset();
+    if (!Loop.joinable()) return;
+    Stopping = true;
+    WakeSocketWait();
+    Loop.join();
 }
 
 void AnnounceBuild(const Text& overlay) {
@@ -245,5 +484,5 @@ void AnnounceBuild(const Text& overlay) {
         ++AnnouncedBuild;
         AnnouncedOverlay = overlay;
     }
-    StatusChanged.notify_all();
+    WakeSocketWait();
 }

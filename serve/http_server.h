@@ -1,6 +1,6 @@
 // serve/http_server.h -- the preview's HTTP server on 127.0.0.1: the served
-// folder's files, the reload script and the open pages' events. Built on
-// cpp-httplib, which only http_server.cpp includes.
+// folder's files, the reload script and the open pages' events, on the
+// platform's sockets.
 #pragma once
 
 #include <mutex>

@@ -3,6 +3,7 @@
 // the events of the open pages.
 #include "serve/served_files.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "common/device_names.h"
@@ -25,46 +26,114 @@ const ContentType kContentTypes[] = {
 
 // The page's side of the preview: it keeps the number of the build it
 // shows, reloads when the events name another, and shows the problems and
-// warnings of the build it shows over the page. One listener per window,
-// however often the tag runs (a page loaded by jQuery Mobile's Ajax).
+// warnings of the build it shows over the page, until closed; closed, the
+// same list stays away in that tab until a build brings another. The
+// events come through one shared worker for all the browser's open pages
+// of the preview (a browser keeps only six connections to one server), or
+// to each page on its own where there are no shared workers. One listener
+// per window, however often the tag runs (a page loaded by jQuery
+// Mobile's Ajax).
 const char kReloadScript[] =
     R"(// pagloom's live preview: reload on every rebuild, the build's problems over the page.
 (function () {
     'use strict';
     if (window.pagloomPreview) return;
     var tag = document.currentScript;
-    var preview = window.pagloomPreview = {build: tag ? tag.getAttribute('data-build') : null};
+    var preview = window.pagloomPreview = {build: tag ? tag.getAttribute('data-build') : null, events: ''};
     var overlay = null;
+    var dismissedKey = 'pagloom-dismissed';
+    function dismissed() {
+        try { return sessionStorage.getItem(dismissedKey); } catch (e) { return null; }
+    }
+    function remember(text) {
+        try {
+            if (text === null) sessionStorage.removeItem(dismissedKey);
+            else sessionStorage.setItem(dismissedKey, text);
+        } catch (e) {}
+    }
+    function hide() {
+        if (overlay) overlay.parentNode.removeChild(overlay);
+        overlay = null;
+    }
     function show(text) {
-        if (!text) {
-            if (overlay) overlay.parentNode.removeChild(overlay);
-            overlay = null;
-            return;
-        }
+        if (text !== dismissed()) remember(null);
+        if (!text || text === dismissed()) return hide();
         if (!overlay) {
-            overlay = document.createElement('pre');
+            overlay = document.createElement('div');
             overlay.id = 'pagloom-problems';
+            overlay.setAttribute('role', 'alert');
             overlay.setAttribute('style', 'position:fixed;left:0;right:0;top:0;z-index:2147483647;' +
-                'margin:0;padding:12px;max-height:100%;overflow:auto;box-sizing:border-box;' +
+                'margin:0;padding:12px 44px 12px 12px;max-height:100%;overflow:auto;box-sizing:border-box;' +
                 'background:#fff3cd;color:#000;border-bottom:3px solid #b00020;' +
                 'font:14px/1.4 monospace;white-space:pre-wrap;text-align:left');
+            var close = document.createElement('button');
+            close.id = 'pagloom-problems-close';
+            close.type = 'button';
+            close.title = 'Close until the problems change';
+            close.setAttribute('aria-label', 'Close');
+            close.textContent = '\u00d7';
+            close.setAttribute('style', 'position:absolute;top:4px;right:4px;width:36px;height:36px;' +
+                'margin:0;padding:0;border:0;background:transparent;color:#000;font:24px/36px sans-serif;' +
+                'cursor:pointer');
+            close.addEventListener('click', function () {
+                remember(overlay.lastChild.textContent);
+                hide();
+            });
+            overlay.appendChild(close);
+            overlay.appendChild(document.createElement('div'));
             (document.body || document.documentElement).appendChild(overlay);
         }
-        overlay.textContent = text;
+        overlay.lastChild.textContent = text;
     }
-    var events = new EventSource('/.pagloom/events');
-    events.addEventListener('build', function (event) {
-        var lines = event.data.split('\n');
+    function take(data, stop) {
+        var lines = data.split('\n');
         var build = lines.shift();
         if (preview.build !== null && build !== preview.build) {
-            events.close();
+            stop();
             location.reload();
             return;
         }
         preview.build = build;
         show(lines.join('\n'));
-    });
+    }
+    if (window.SharedWorker) {
+        try {
+            var worker = new SharedWorker('/.pagloom/events-worker.js');
+            var port = worker.port;
+            port.onmessage = function (event) { take(event.data, function () { port.close(); }); };
+            port.start();
+            window.addEventListener('pagehide', function () { port.postMessage('gone'); });
+            preview.events = 'shared';
+            return;
+        } catch (e) {}
+    }
+    var events = new EventSource('/.pagloom/events');
+    preview.events = 'own';
+    events.addEventListener('build', function (event) { take(event.data, function () { events.close(); }); });
 })();
+)";
+
+// The worker: one stream of events, each build passed on to every open
+// page, and the last one to a page that comes.
+const char kEventsWorkerScript[] =
+    R"(// pagloom's live preview: one connection for the events of all open pages.
+'use strict';
+var ports = [];
+var last = null;
+var events = new EventSource('/.pagloom/events');
+events.addEventListener('build', function (event) {
+    last = event.data;
+    ports.forEach(function (port) { port.postMessage(last); });
+});
+onconnect = function (event) {
+    var port = event.ports[0];
+    ports.push(port);
+    port.onmessage = function (message) {
+        if (message.data === 'gone') ports.splice(ports.indexOf(port), 1);
+    };
+    port.start();
+    if (last !== null) port.postMessage(last);
+};
 )";
 
 bool RefusedComponent(TextView component) {
@@ -107,6 +176,38 @@ size_t LastBodyEnd(const Text& page) {
     return Text::npos;
 }
 
+// The charset a page declares in its first 1024 bytes ("charset=" in any
+// letter case, quoted or not); empty when it declares none.
+Text DeclaredCharset(TextView firstBytes) {
+    constexpr TextView kCharset = "charset=";
+    const TextView head = firstBytes.substr(0, 1024);
+    for (size_t at = 0; at + kCharset.size() <= head.size(); ++at) {
+        size_t i = 0;
+        while (i < kCharset.size() && AsciiLower(head[at + i]) == kCharset[i])
+            ++i;
+        if (i < kCharset.size()) continue;
+        size_t start = at + kCharset.size();
+        if (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
+        size_t end = start;
+        while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
+                                     std::strchr("-_.:", head[end]) != nullptr))
+            ++end;
+        return Text(head.substr(start, end - start));
+    }
+    return Text();
+}
+
+// ":" and the port's number.
+Text PortSuffix(int port) {
+    Text suffix = NumberText(port);
+    suffix.insert(suffix.begin(), ':');
+    return suffix;
+}
+
+bool IsTextType(TextView type) {
+    return type.substr(0, 5) == "text/";
+}
+
 }  // namespace
 
 // Each component of the path is checked before it is joined to the folder
@@ -133,21 +234,45 @@ bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath)
     return true;
 }
 
-bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
-                    Text& bytes) {
-    Text file;
-    Text content;
+bool OpenServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
+                    SharedFile& file, Text& filePath) {
     Text realPath;
-    if (!ServedFilePath(folder, requestPath, file) || !ReadSharedFile(file, content, realPath))
+    if (!ServedFilePath(folder, requestPath, filePath) || !OpenSharedFile(filePath, file, realPath))
         return false;
-    if (realPath.size() <= realFolder.size() || realPath.compare(0, realFolder.size(), realFolder))
+    if (realPath.size() <= realFolder.size() ||
+        realPath.compare(0, realFolder.size(), realFolder)) {
+        CloseSharedFile(file);
         return false;
+    }
+    return true;
+}
+
+bool ReadOpenFile(const SharedFile& file, long long most, Text& bytes) {
+    if (file.Size > most) return false;
+    Text content(static_cast<size_t>(file.Size), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const long long got = ReadFilePiece(file, static_cast<long long>(done),
+                                            content.data() + done, content.size() - done);
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
     bytes = std::move(content);
     return true;
 }
 
+bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
+                    Text& bytes) {
+    SharedFile file;
+    Text path;
+    if (!OpenServedFile(folder, realFolder, requestPath, file, path)) return false;
+    const bool read = ReadOpenFile(file, file.Size, bytes);
+    CloseSharedFile(file);
+    return read;
+}
+
 bool IsPreviewHost(TextView host, int port) {
-    const Text portText = NumberText(port);
+    const Text portText = PortSuffix(port);
     for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
         const TextView own = name;
         if (host.size() < own.size()) continue;
@@ -156,7 +281,7 @@ bool IsPreviewHost(TextView host, int port) {
             same = AsciiLower(host[i]) == own[i];
         if (!same) continue;
         const TextView rest = host.substr(own.size());
-        if (rest.empty() || rest == ":" + portText) return true;
+        if (rest.empty() || rest == portText) return true;
     }
     return false;
 }
@@ -165,7 +290,7 @@ bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port) {
     if (!fetchSite.empty() && fetchSite != "same-origin" && fetchSite != "none") return false;
     if (origin.empty()) return true;
     constexpr TextView kScheme = "http://";
-    const Text portEnd = ":" + NumberText(port);
+    const Text portEnd = PortSuffix(port);
     if (origin.substr(0, kScheme.size()) != kScheme) return false;
     const TextView authority = origin.substr(kScheme.size());
     return authority.size() > portEnd.size() &&
@@ -173,10 +298,13 @@ bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port) {
            IsPreviewHost(authority, port);
 }
 
-Text ContentTypeOf(const Text& path) {
+Text ContentTypeOf(const Text& path, TextView firstBytes) {
     const Text extension = ExtensionOf(path);
     for (const ContentType& type : kContentTypes) {
-        if (extension == type.Extension) return type.Type;
+        if (extension != type.Extension) continue;
+        if (!IsTextType(type.Type)) return type.Type;
+        const Text declared = IsPagePath(path) ? DeclaredCharset(firstBytes) : Text();
+        return Text(type.Type) + "; charset=" + (declared.empty() ? Text("utf-8") : declared);
     }
     return "application/octet-stream";
 }
@@ -200,6 +328,10 @@ Text WithReloadScript(const Text& page, long long build) {
 
 const char* ReloadScript() {
     return kReloadScript;
+}
+
+const char* EventsWorkerScript() {
+    return kEventsWorkerScript;
 }
 
 Text OverlayText(const Text& message) {

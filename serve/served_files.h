@@ -3,12 +3,14 @@
 // script added to pages, and the events that reach the open pages.
 #pragma once
 
+#include "common/platform_preview.h"
 #include "common/text.h"
 
 // The address of the reload script and of the open pages' events; no file
 // of the project is served there.
 constexpr char kReloadScriptPath[] = "/.pagloom/reload.js";
 constexpr char kEventsPath[] = "/.pagloom/events";
+constexpr char kEventsWorkerPath[] = "/.pagloom/events-worker.js";
 
 // The file of the folder (UTF-8, with its trailing separator) that a
 // decoded request path names ("/" and every path ending in "/" name the
@@ -18,10 +20,16 @@ constexpr char kEventsPath[] = "/.pagloom/events";
 // backslash, a colon (a drive, a stream), a control character (the zero
 // byte too) or one of * ? " < > |, or names a device.
 bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath);
-// Reads the file of the served folder that the request path names, only
-// when its real path lies inside the folder's real path (a link that leads
-// out is refused). Both folder texts in UTF-8, with their trailing
-// separators.
+// Opens the file of the served folder that the request path names, only
+// when the real path of the file opened lies inside the folder's real path
+// (a link that leads out is refused, and nothing of it is read). Both
+// folder texts in UTF-8, with their trailing separators; the file's path
+// as ServedFilePath gives it.
+bool OpenServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
+                    SharedFile& file, Text& filePath);
+// Reads an open file whole, when it holds at most the bytes given.
+bool ReadOpenFile(const SharedFile& file, long long most, Text& bytes);
+// OpenServedFile and ReadOpenFile, any size.
 bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
                     Text& bytes);
 
@@ -35,16 +43,20 @@ bool IsPreviewHost(TextView host, int port);
 // the preview's own. Empty texts for headers not sent.
 bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port);
 
-// The content type by the file name's extension, in any letter case.
-Text ContentTypeOf(const Text& path);
+// The content type by the file name's extension, in any letter case; a
+// text type with its charset: a page's own declaration (a charset= in its
+// first 1024 bytes, as a browser looks for it), else UTF-8.
+Text ContentTypeOf(const Text& path, TextView firstBytes = TextView());
 bool IsPagePath(const Text& path);
 // The page with the reload script's tag before its last "</body>" (in any
 // letter case), or at its end when it has none. The build's number tells
 // the page which build it shows.
 Text WithReloadScript(const Text& page, long long build);
 Text ReloadScriptTag(long long build);
-// The reload script itself.
+// The reload script itself, and the shared worker that holds one browser's
+// connection for the events of all its open pages.
 const char* ReloadScript();
+const char* EventsWorkerScript();
 
 // What the open pages show over the page after a build: the completion
 // message when it lists problems or warnings, with its CRs as line breaks;

@@ -3,8 +3,6 @@
 # - a system header (an angle-bracket include with "." or "/" in its name:
 #   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
 #   implementations and the shell's entry and window files, and in
-#   serve/http_server.cpp, the one file that compiles the vendored
-#   cpp-httplib (third_party/), whose <httplib.h> brings the sockets, and
 #   builder/picture_size.cpp, the one file that compiles <stb_image.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
 #   with serve and publish beside scaffold (common <- builder <- serve <-
@@ -12,7 +10,7 @@
 #   its public header builder/builder.h is included, above serve only
 #   serve/serve.h, and above publish only publish/publish.h.
 set(failures "")
-set(allowed_system "^(common/platform_[a-z0-9_]+\\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\\.cpp|serve/http_server\\.cpp|builder/picture_size\\.cpp)$")
+set(allowed_system "^(common/platform_[a-z0-9_]+\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\.cpp|builder/picture_size\.cpp)$")
 set(may_include_common "common")
 set(may_include_builder "common|builder")
 set(may_include_scaffold "common|builder|scaffold")

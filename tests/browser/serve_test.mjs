@@ -153,6 +153,101 @@ function openEvents(port, headers = []) {
     return stream;
 }
 
+
+// Sends the head, then chunks made by more() until total bytes have gone or
+// the server has closed, and gives what came back as text.
+function flood(port, head, more, total) {
+    return new Promise((resolve) => {
+        const socket = net.connect(port, '127.0.0.1');
+        let answer = '';
+        let sent = 0;
+        let closed = false;
+        const push = () => {
+            while (!closed && sent < total) {
+                const chunk = more();
+                sent += chunk.length;
+                if (!socket.write(chunk)) return socket.once('drain', push);
+            }
+        };
+        socket.on('connect', () => {
+            socket.write(head);
+            push();
+        });
+        socket.on('data', (data) => { answer += data.toString('latin1'); });
+        socket.on('error', () => { closed = true; });
+        socket.on('close', () => {
+            closed = true;
+            resolve({answer, sent});
+        });
+        setTimeout(() => socket.destroy(), 20000);
+    });
+}
+
+// Requests on one kept-alive connection, one after the other: each answer's
+// time in ms.
+function keptAlive(port, target, count) {
+    return new Promise((resolve, reject) => {
+        const socket = net.connect(port, '127.0.0.1');
+        socket.setNoDelay(true);
+        const times = [];
+        let text = '';
+        let start = 0;
+        const ask = () => {
+            start = process.hrtime.bigint();
+            socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`);
+        };
+        socket.on('connect', ask);
+        socket.on('data', (data) => {
+            text += data.toString('latin1');
+            const end = text.indexOf('\r\n\r\n');
+            if (end < 0) return;
+            const length = Number(/content-length: (\d+)/i.exec(text.slice(0, end))[1]);
+            if (text.length < end + 4 + length) return;
+            text = text.slice(end + 4 + length);
+            times.push(Number(process.hrtime.bigint() - start) / 1e6);
+            if (times.length === count) {
+                socket.destroy();
+                resolve(times);
+            } else {
+                ask();
+            }
+        });
+        socket.on('error', reject);
+    });
+}
+
+// Clients that send their request a byte at a time, one byte every interval.
+function trickle(port, count, interval) {
+    const bytes = 'GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n' + 'X: y\r\n'.repeat(50);
+    const clients = [];
+    for (let i = 0; i < count; i += 1) {
+        const client = {closed: false, at: 0};
+        client.socket = net.connect(port, '127.0.0.1');
+        client.socket.on('error', () => {});
+        client.socket.on('close', () => { client.closed = true; });
+        client.timer = setInterval(() => {
+            if (!client.closed && client.at < bytes.length) client.socket.write(bytes[client.at++]);
+        }, interval);
+        client.socket.on('close', () => clearInterval(client.timer));
+        clients.push(client);
+    }
+    clients.end = () => clients.forEach((client) => {
+        clearInterval(client.timer);
+        client.socket.destroy();
+    });
+    return clients;
+}
+
+// The most memory the program has held so far (Linux), in MB; 0 elsewhere.
+function peakMegabytes(session) {
+    try {
+        const status = fs.readFileSync(`/proc/${session.child.pid}/status`, 'latin1');
+        return Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) / 1024;
+    } catch {
+        return 0;
+    }
+}
+
 function portIsFree(port) {
     return new Promise((resolve) => {
         const server = net.createServer();
@@ -214,7 +309,7 @@ async function checkOverHttp(options, checks) {
             for (const target of ['/', '/index.html']) {
                 const answer = await get(port, target);
                 expect(answer.status === 200, `${target}: ${answer.status}`);
-                expect(answer.headers['content-type'] === 'text/html', answer.headers['content-type']);
+                expect(answer.headers['content-type'] === 'text/html; charset=utf-8', answer.headers['content-type']);
                 expect(answer.headers['cache-control'] === 'no-store', answer.headers['cache-control']);
                 const served = answer.body.toString('latin1');
                 const tag = kReloadTag.exec(served);
@@ -226,15 +321,16 @@ async function checkOverHttp(options, checks) {
             }
             const head = await get(port, '/index.html', 'HEAD');
             expect(head.status === 200 && head.body.length === 0, `HEAD: ${head.status}, ${head.body.length} bytes`);
-            expect(head.headers['content-type'] === 'text/html', 'HEAD content type');
+            expect(head.headers['content-type'] === 'text/html; charset=utf-8', 'HEAD content type');
         });
 
         await checks.step('content types by extension, bytes as on disk', async () => {
             const rows = [
-                ['t.js', 'text/javascript'], ['t.css', 'text/css'], ['t.png', 'image/png'],
+                ['t.js', 'text/javascript; charset=utf-8'], ['t.css', 'text/css; charset=utf-8'],
+                ['t.png', 'image/png'],
                 ['t.jpg', 'image/jpeg'], ['t.jpeg', 'image/jpeg'], ['T.GIF', 'image/gif'],
                 ['t.ico', 'image/x-icon'], ['t.svg', 'image/svg+xml'], ['t.webp', 'image/webp'],
-                ['t.zip', 'application/zip'], ['t.txt', 'text/plain'], ['t.bin', 'application/octet-stream'],
+                ['t.zip', 'application/zip'], ['t.txt', 'text/plain; charset=utf-8'], ['t.bin', 'application/octet-stream'],
             ];
             const bytes = Buffer.from([0, 13, 10, 255, 60, 47, 98, 111, 100, 121, 62, 26]);
             for (const [name] of rows) fs.writeFileSync(file(name), bytes);
@@ -347,6 +443,135 @@ async function checkOverHttp(options, checks) {
             const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
                                            `X-B: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
             expect(under.status === 200, `headers of 6 KB: ${under.status}`);
+        });
+
+
+        await checks.step('whatever a client sends, the memory stays bounded (under 64 MB)', async () => {
+            const big = Buffer.alloc(1024 * 1024, 'z');
+            big.write('first', 0);
+            fs.writeFileSync(file('zip/big.zip'), big);
+            const own = 'Host: 127.0.0.1\r\nConnection: close\r\n';
+            const ranges = Array.from({length: 2600}, () => '0-').join(',');
+            const many = await rawRequest(port, `GET /zip/big.zip HTTP/1.1\r\n${own}Range: bytes=${ranges}\r\n\r\n`);
+            expect(many.status === 200 && many.body.length === big.length,
+                   `2,600 ranges: ${many.status}, ${many.body.length} bytes`);
+            const rows = [
+                ['bytes=0-4', 206, 'bytes 0-4/1048576', 'first'],
+                ['bytes=1048570-', 206, 'bytes 1048570-1048575/1048576', 'zzzzzz'],
+                ['bytes=-3', 206, 'bytes 1048573-1048575/1048576', 'zzz'],
+                ['bytes=0-4,10-14', 200, undefined, null],
+                ['bytes=2000000-', 416, 'bytes */1048576', null],
+                ['bytes=5-1', 200, undefined, null],
+                ['items=0-4', 200, undefined, null],
+            ];
+            const wrong = [];
+            for (const [range, status, contentRange, body] of rows) {
+                const answer = await rawRequest(port, `GET /zip/big.zip HTTP/1.1\r\n${own}Range: ${range}\r\n\r\n`);
+                if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
+                    (body !== null && answer.body.toString('latin1') !== body))
+                    wrong.push(`${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
+            }
+            expect(wrong.length === 0, wrong.join('\n'));
+            // A request line without an end, and 100 MB of small headers.
+            const line = await flood(port, 'GET /', () => 'a'.repeat(65536), 50 * 1024 * 1024);
+            expect(line.answer.startsWith('HTTP/1.1 431 '), `an endless request line: ${line.answer.slice(0, 40)}`);
+            const headers = await flood(port, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n',
+                                        () => 'X-A: b\r\n'.repeat(8192), 100 * 1024 * 1024);
+            expect(headers.answer.startsWith('HTTP/1.1 431 '), `a header flood: ${headers.answer.slice(0, 40)}`);
+            // 32 clients that read nothing of a large file.
+            fs.writeFileSync(file('zip/large.zip'), Buffer.alloc(40 * 1024 * 1024, 'q'));
+            const stalled = [];
+            for (let i = 0; i < 32; i += 1) {
+                const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /zip/large.zip HTTP/1.1\r\n${own}\r\n`));
+                socket.on('error', () => {});
+                socket.pause();
+                stalled.push(socket);
+            }
+            await sleep(500);
+            const answer = await get(port, '/index.html');
+            expect(answer.status === 200, `a page beside 32 stalled readers: ${answer.status}`);
+            stalled.forEach((socket) => socket.destroy());
+            if (!options.wine) {
+                const outside = path.join(parent, 'outside.bin');
+                fs.writeFileSync(outside, Buffer.alloc(100 * 1024 * 1024));
+                fs.symlinkSync(outside, file('zip/link-out.zip'));
+                const start = Date.now();
+                const link = await get(port, '/zip/link-out.zip');
+                expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
+                const peak = peakMegabytes(session);
+                console.log(`# peak ${peak} MB`);
+                expect(peak < 64, `the program held ${peak.toFixed(1)} MB at most`);
+            }
+        });
+
+        await checks.step('the smaller rules: bodies, pipelining, methods, headers of every answer', async () => {
+            const own = 'Host: 127.0.0.1\r\n';
+            // A body is never taken for a request; two pipelined requests get two answers.
+            const smuggled = 'GET /.env HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n';
+            const body = await rawRequest(port, `GET /index.html HTTP/1.1\r\n${own}Content-Length: ${smuggled.length}\r\n\r\n${smuggled}`);
+            expect(body.status === 200 && !body.body.includes('secret'), `a body: ${body.status}`);
+            const both = await rawRequest(port, `GET /t.txt HTTP/1.1\r\n${own}\r\nGET /t.bin HTTP/1.1\r\n${own}Connection: close\r\n\r\n`);
+            const answers = (both.body.toString('latin1').match(/HTTP\/1\.1 200 OK/g) || []).length;
+            expect(both.status === 200 && answers === 1, `two pipelined requests: ${both.status}, ${answers + 1} answers`);
+            const rows = [
+                ['FOO / HTTP/1.1', 405], ['get / HTTP/1.1', 405], ['GET / HTTP/2.0', 505],
+                ['GET  / HTTP/1.1', 400], ['GET http://127.0.0.1/ HTTP/1.1', 400], ['GET /%zz HTTP/1.1', 400],
+                ['G(T / HTTP/1.1', 400], ['GET / HTTP/1.1\r\nX: a\r\n folded', 400],
+                ['GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2', 400],
+                ['GET /missing.html HTTP/1.1', 404], ['GET / HTTP/1.1', 200], ['HEAD / HTTP/1.0', 200],
+            ];
+            const wrong = [];
+            for (const [line, status] of rows) {
+                const answer = await rawRequest(port, `${line}\r\n${own}Connection: close\r\n\r\n`);
+                const h = answer.headers;
+                if (answer.status !== status || h['cache-control'] !== 'no-store' ||
+                    h['x-content-type-options'] !== 'nosniff' || (status === 405 && h.allow !== 'GET, HEAD') ||
+                    Object.keys(h).some((name) => /exception/i.test(name)))
+                    wrong.push(`${JSON.stringify(line)}: ${answer.status} ${JSON.stringify(h)}`);
+            }
+            expect(wrong.length === 0, wrong.join('\n'));
+        });
+
+        await checks.step('40 trickling clients, 40 event streams, 1,100 idle connections: a page within a second', async () => {
+            const tricklers = trickle(port, 40, 1500);
+            const streams = Array.from({length: 40}, () => openEvents(port));
+            const idle = [];
+            for (let i = 0; i < 1100; i += 1) {
+                const socket = net.connect(port, '127.0.0.1');
+                socket.on('error', () => {});
+                idle.push(socket);
+            }
+            try {
+                await waitUntil(() => streams.every((stream) => stream.last()), kWait, 'the 40 streams\' first events');
+                for (const target of ['/', '/page1.html', '/img/site.png']) {
+                    const start = Date.now();
+                    const answer = await get(port, target);
+                    expect(answer.status === 200 && Date.now() - start < 1000,
+                           `${target}: ${answer.status} after ${Date.now() - start} ms`);
+                }
+                const last = net.connect(port, '127.0.0.1');
+                const lastAnswer = await new Promise((resolve) => {
+                    last.on('connect', () => last.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n'));
+                    let text = '';
+                    last.on('data', (data) => { text += data.toString('latin1'); });
+                    last.on('close', () => resolve(text));
+                    last.on('error', () => resolve(text));
+                });
+                expect(lastAnswer.startsWith('HTTP/1.1 200'), 'no answer beyond 1,100 idle connections');
+                // A whole request head must come within its deadline.
+                await waitUntil(() => tricklers.every((client) => client.closed), 8000, 'the trickling clients closed');
+            } finally {
+                tricklers.end();
+                streams.forEach((stream) => stream.socket.destroy());
+                idle.forEach((socket) => socket.destroy());
+            }
+        });
+
+        await checks.step('keep-alive: each request answered in under 5 ms', async () => {
+            const times = await keptAlive(port, '/t.txt', 50);
+            times.sort((a, b) => a - b);
+            const median = times[25];
+            expect(median < 5, `median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
         });
 
         // Two open pages, a client that sends nothing and one that stops in

@@ -183,11 +183,11 @@ TEST(ContentTypeOf, ByExtension) {
         const char* path;
         const char* type;
     } rows[] = {
-        {"P/index.html", "text/html"},
-        {"P/PAGE1.HTML", "text/html"},
-        {"P/old.htm", "text/html"},
-        {"P/jquery.anchor.js", "text/javascript"},
-        {"P/a.css", "text/css"},
+        {"P/index.html", "text/html; charset=utf-8"},
+        {"P/PAGE1.HTML", "text/html; charset=utf-8"},
+        {"P/old.htm", "text/html; charset=utf-8"},
+        {"P/jquery.anchor.js", "text/javascript; charset=utf-8"},
+        {"P/a.css", "text/css; charset=utf-8"},
         {"P/img/a.png", "image/png"},
         {"P/img/a.PNG", "image/png"},
         {"P/img/a.jpg", "image/jpeg"},
@@ -197,7 +197,7 @@ TEST(ContentTypeOf, ByExtension) {
         {"P/img/a.svg", "image/svg+xml"},
         {"P/img/a.webp", "image/webp"},
         {"P/zip/a.zip", "application/zip"},
-        {"P/readme.txt", "text/plain"},
+        {"P/readme.txt", "text/plain; charset=utf-8"},
         {"P/a.exe", "application/octet-stream"},
         {"P/Makefile", "application/octet-stream"},
         {"P/v1.0/README", "application/octet-stream"},  // the dot of a folder
@@ -208,6 +208,31 @@ TEST(ContentTypeOf, ByExtension) {
         EXPECT_EQ(ContentTypeOf(row.path), row.type);
     }
     EXPECT_TRUE(IsPagePath("P/index.HTML"));
+}
+
+// A page's own declaration of its charset, as a browser finds it in its
+// first 1024 bytes, goes into the type, so that both say the same.
+TEST(ContentTypeOf, PagesKeepTheirDeclaredCharset) {
+    const std::string late = std::string(1100, ' ') + "<meta charset=\"windows-1252\">";
+    const struct {
+        const char* path;
+        std::string first;
+        const char* type;
+    } rows[] = {
+        {"P/a.html", "<meta charset=\"windows-1252\">", "text/html; charset=windows-1252"},
+        {"P/a.html", "<META CHARSET=ISO-8859-1>", "text/html; charset=ISO-8859-1"},
+        {"P/a.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
+         "text/html; charset=utf-8"},
+        {"P/a.html", "<p>none</p>", "text/html; charset=utf-8"},
+        {"P/a.html", late, "text/html; charset=utf-8"},
+        {"P/a.html", "<meta charset=\"\">", "text/html; charset=utf-8"},
+        {"P/a.css", "@charset \"windows-1252\";", "text/css; charset=utf-8"},
+        {"P/a.png", "charset=x", "image/png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first.substr(0, 60));
+        EXPECT_EQ(ContentTypeOf(row.path, row.first), row.type);
+    }
     EXPECT_FALSE(IsPagePath("P/index.html.txt"));
 }
 
