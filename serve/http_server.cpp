@@ -69,7 +69,7 @@ struct Connection {
     bool CloseWhenSent = false;
     long long SeenBuild = -1;
     RequestHead Request;  // the one waiting for the pages
-    Text FilePath;        // of the file answered
+    Text FilePath;        // of the file answered, as ServedFilePath gives it
 };
 
 PreviewSocket Listener = kNoSocket;
@@ -133,40 +133,6 @@ void StartEvents(Connection& connection, const RequestHead& request) {
     connection.SeenBuild = AnnouncedBuild;
 }
 
-// A page, read whole under PagesLock with the number of the build that
-// wrote it; false when a build holds the lock (it is tried again).
-bool AnswerPage(Connection& connection, const RequestHead& request, SharedFile& file) {
-    std::unique_lock<std::mutex> pages(PagesLock, std::try_to_lock);
-    if (!pages.owns_lock()) return false;
-    Text bytes;
-    const bool read = ReadOpenFile(file, kLargestPage, bytes);
-    long long build = 0;
-    {
-        std::lock_guard<std::mutex> status(StatusLock);
-        build = AnnouncedBuild;
-    }
-    pages.unlock();
-    CloseSharedFile(file);
-    if (!read) {
-        AnswerPlain(connection, request, 404, "not found\n");
-        return true;
-    }
-    Text served = WithReloadScript(bytes, build);
-    if (PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
-        AnswerHead busy = PlainAnswer(503, "busy\n");
-        busy.RetryAfter = true;
-        Answer(connection, request, busy, "busy\n");
-        return true;
-    }
-    AnswerHead answer;
-    answer.ContentType = ContentTypeOf(connection.FilePath, bytes);
-    answer.Length = static_cast<long long>(served.size());
-    Answer(connection, request, answer, request.HeadOnly ? Text() : served);
-    connection.PageBytes = static_cast<long long>(connection.Out.size());
-    PageBytesHeld += connection.PageBytes;
-    return true;
-}
-
 // Any other file: from the open file, in pieces, one range of it when one
 // is asked for.
 void AnswerFile(Connection& connection, const RequestHead& request, SharedFile& file) {
@@ -201,6 +167,54 @@ void AnswerFile(Connection& connection, const RequestHead& request, SharedFile& 
     connection.FileEnd = last + 1;
 }
 
+// A page, opened and read whole under PagesLock with the number of the
+// build that wrote it (a build on Windows cannot write a page that is
+// open); false when a build holds the lock (it is tried again). A page
+// too large to hold is sent as any file, without the reload script.
+bool AnswerPage(Connection& connection, const RequestHead& request) {
+    std::unique_lock<std::mutex> pages(PagesLock, std::try_to_lock);
+    if (!pages.owns_lock()) return false;
+    SharedFile file;
+    Text path;
+    if (!OpenServedFile(ServedFolder, ServedRealFolder, request.Path, file, path)) {
+        pages.unlock();
+        AnswerPlain(connection, request, 404, StatusText(404));
+        return true;
+    }
+    if (file.Size > kLargestPage) {
+        pages.unlock();
+        AnswerFile(connection, request, file);
+        return true;
+    }
+    Text bytes;
+    const bool read = ReadOpenFile(file, kLargestPage, bytes);
+    CloseSharedFile(file);
+    long long build = 0;
+    {
+        std::lock_guard<std::mutex> status(StatusLock);
+        build = AnnouncedBuild;
+    }
+    pages.unlock();
+    if (!read) {
+        AnswerPlain(connection, request, 404, StatusText(404));
+        return true;
+    }
+    Text served = WithReloadScript(bytes, build);
+    if (PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
+        AnswerHead busy = PlainAnswer(503, StatusText(503));
+        busy.RetryAfter = true;
+        Answer(connection, request, busy, StatusText(503));
+        return true;
+    }
+    AnswerHead answer;
+    answer.ContentType = ContentTypeOf(connection.FilePath, bytes);
+    answer.Length = static_cast<long long>(served.size());
+    Answer(connection, request, answer, request.HeadOnly ? Text() : served);
+    connection.PageBytes = static_cast<long long>(connection.Out.size());
+    PageBytesHeld += connection.PageBytes;
+    return true;
+}
+
 // What the request asks for, once its head is read whole.
 void AnswerRequest(Connection& connection, const RequestHead& request) {
     if (request.Path == kEventsPath) {
@@ -216,17 +230,20 @@ void AnswerRequest(Connection& connection, const RequestHead& request) {
         answer.Length = static_cast<long long>(script.size());
         return Answer(connection, request, answer, script);
     }
+    if (!ServedFilePath(ServedFolder, request.Path, connection.FilePath))
+        return AnswerPlain(connection, request, 404, StatusText(404));
+    if (IsPagePath(connection.FilePath)) {
+        if (!AnswerPage(connection, request)) {
+            connection.Request = request;
+            connection.State = Phase::WaitsPages;
+        }
+        return;
+    }
     SharedFile file;
     Text path;
     if (!OpenServedFile(ServedFolder, ServedRealFolder, request.Path, file, path))
-        return AnswerPlain(connection, request, 404, "not found\n");
-    connection.FilePath = path;
-    if (!IsPagePath(path) || file.Size > kLargestPage) return AnswerFile(connection, request, file);
-    if (!AnswerPage(connection, request, file)) {
-        connection.File = file;
-        connection.Request = request;
-        connection.State = Phase::WaitsPages;
-    }
+        return AnswerPlain(connection, request, 404, StatusText(404));
+    AnswerFile(connection, request, file);
 }
 
 // A head read whole (or refused): the refusals first, so that another
@@ -399,10 +416,7 @@ void AcceptConnections() {
 // One connection after the wait: what it can read, what it can send, and
 // what follows.
 bool Serve(Connection& connection, const SocketWait& wait) {
-    if (connection.State == Phase::WaitsPages) {
-        SharedFile file = connection.File;
-        if (AnswerPage(connection, connection.Request, file)) connection.File = SharedFile();
-    }
+    if (connection.State == Phase::WaitsPages) AnswerPage(connection, connection.Request);
     if (wait.Readable && !ReceiveMore(connection)) return false;
     if (WantsToWrite(connection) && !SendMore(connection)) return false;
     if (connection.State == Phase::Sending && AnswerSent(connection)) {

@@ -449,10 +449,10 @@ async function checkOverHttp(options, checks) {
         await checks.step('whatever a client sends, the memory stays bounded (under 64 MB)', async () => {
             const big = Buffer.alloc(1024 * 1024, 'z');
             big.write('first', 0);
-            fs.writeFileSync(file('zip/big.zip'), big);
+            fs.writeFileSync(file('big.zip'), big);
             const own = 'Host: 127.0.0.1\r\nConnection: close\r\n';
             const ranges = Array.from({length: 2600}, () => '0-').join(',');
-            const many = await rawRequest(port, `GET /zip/big.zip HTTP/1.1\r\n${own}Range: bytes=${ranges}\r\n\r\n`);
+            const many = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${own}Range: bytes=${ranges}\r\n\r\n`);
             expect(many.status === 200 && many.body.length === big.length,
                    `2,600 ranges: ${many.status}, ${many.body.length} bytes`);
             const rows = [
@@ -466,7 +466,7 @@ async function checkOverHttp(options, checks) {
             ];
             const wrong = [];
             for (const [range, status, contentRange, body] of rows) {
-                const answer = await rawRequest(port, `GET /zip/big.zip HTTP/1.1\r\n${own}Range: ${range}\r\n\r\n`);
+                const answer = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${own}Range: ${range}\r\n\r\n`);
                 if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
                     (body !== null && answer.body.toString('latin1') !== body))
                     wrong.push(`${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
@@ -479,10 +479,10 @@ async function checkOverHttp(options, checks) {
                                         () => 'X-A: b\r\n'.repeat(8192), 100 * 1024 * 1024);
             expect(headers.answer.startsWith('HTTP/1.1 431 '), `a header flood: ${headers.answer.slice(0, 40)}`);
             // 32 clients that read nothing of a large file.
-            fs.writeFileSync(file('zip/large.zip'), Buffer.alloc(40 * 1024 * 1024, 'q'));
+            fs.writeFileSync(file('large.zip'), Buffer.alloc(40 * 1024 * 1024, 'q'));
             const stalled = [];
             for (let i = 0; i < 32; i += 1) {
-                const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /zip/large.zip HTTP/1.1\r\n${own}\r\n`));
+                const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /large.zip HTTP/1.1\r\n${own}\r\n`));
                 socket.on('error', () => {});
                 socket.pause();
                 stalled.push(socket);
@@ -494,9 +494,9 @@ async function checkOverHttp(options, checks) {
             if (!options.wine) {
                 const outside = path.join(parent, 'outside.bin');
                 fs.writeFileSync(outside, Buffer.alloc(100 * 1024 * 1024));
-                fs.symlinkSync(outside, file('zip/link-out.zip'));
+                fs.symlinkSync(outside, file('link-out.zip'));
                 const start = Date.now();
-                const link = await get(port, '/zip/link-out.zip');
+                const link = await get(port, '/link-out.zip');
                 expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
                 const peak = peakMegabytes(session);
                 console.log(`# peak ${peak} MB`);
