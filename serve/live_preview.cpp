@@ -3,10 +3,12 @@
 // for a burst of changes (an editor saves in several steps), and announces
 // each build to the open pages.
 //
-// A build may write into the watched folders itself (a GHOST: page in img,
-// say). What changed while a build ran is taken as changes made meanwhile,
-// and rebuilt; a path that changed while each of two builds in a row ran is
-// taken for the builds' own writing, and its changes count no more.
+// Whatever changed while a build ran is built once more after it, so that
+// the pages served are never older than the files: a save during a build
+// is never lost. A build may write into the watched folders itself (a
+// GHOST: page in img, say); such a write is told apart by its bytes: a
+// build writes no file that already holds the bytes it would write, so the
+// build after it reports no change, and the rebuilding ends there.
 #include "serve/serve.h"
 
 #include <algorithm>
@@ -40,22 +42,17 @@ Text ServingLine;
 std::thread Watcher;
 std::atomic<bool> StopRequested{false};
 bool RebuildsListedProblems = false;  // under CommandLock
-std::vector<Text> ChangedDuringBuild;
-std::vector<Text> OwnWrites;
-
-bool IsListed(const std::vector<Text>& paths, const Text& path) {
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
-
-void DropOwnWrites(std::vector<Text>& changed) {
-    changed.erase(std::remove_if(changed.begin(), changed.end(),
-                                 [](const Text& path) { return IsListed(OwnWrites, path); }),
-                  changed.end());
-}
 
 // Builds the served script, shows the message and announces the build;
-// the pages are read by nobody meanwhile.
+// the pages are read by nobody meanwhile. A script that is gone (its
+// project folder removed) is not built: nothing is written back into a
+// folder being removed.
 bool Rebuild(WindowHandle owner) {
+    if (!PathExists(ServedScript)) {
+        ShowMessage(owner, PlatformPathText(ServedScript) + " is gone: nothing was built",
+                    MessageOk | MessageIconError);
+        return false;
+    }
     std::lock_guard<std::mutex> pages(PagesLock);
     Text message;
     const bool complete = BuildAndShow(owner, ServedScript, &message);
@@ -63,52 +60,69 @@ bool Rebuild(WindowHandle owner) {
     return complete;
 }
 
-// The changes reported by the end of a build and just after it. An
-// unnamed change (an overflow) is never taken for the builds' own.
+// The changes reported by the end of a build and just after it.
 bool TakeChangesDuringBuild(std::vector<Text>& pending) {
     std::vector<Text> during;
     if (!WaitForChanges(0, during) || !WaitForChanges(kSettleMilliseconds, during)) return false;
-    std::sort(during.begin(), during.end());
-    during.erase(std::unique(during.begin(), during.end()), during.end());
-    for (const Text& path : during) {
-        if (!path.empty() && IsListed(ChangedDuringBuild, path) && !IsListed(OwnWrites, path))
-            OwnWrites.push_back(path);
-    }
-    ChangedDuringBuild = during;
-    DropOwnWrites(during);
     pending = std::move(during);
     return true;
 }
 
 // The rest of a burst: until no change came for a while, or the burst has
-// gone on too long to wait for its end.
+// gone on too long to wait for its end. The quiet is measured, not taken
+// from one wait: a wait may end early for a notification that names
+// nothing watched.
 bool AwaitQuiet() {
     const Clock::time_point first = Clock::now();
-    while (Clock::now() - first < kLongestBurst) {
+    Clock::time_point lastChange = first;
+    const auto quiet = std::chrono::milliseconds(kQuietMilliseconds);
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now - lastChange >= quiet || now - first >= kLongestBurst) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(lastChange + quiet - now);
         std::vector<Text> more;
-        if (!WaitForChanges(kQuietMilliseconds, more)) return false;
-        DropOwnWrites(more);
-        if (more.empty()) break;
+        if (!WaitForChanges(static_cast<int>(left.count()) + 1, more)) return false;
+        if (!more.empty()) lastChange = Clock::now();
     }
-    return true;
+}
+
+// CommandLock, unless the serving is stopped meanwhile: a command that
+// stops it holds the lock while it waits for this thread to end.
+bool TakeCommandLock() {
+    while (!CommandLock.try_lock()) {
+        if (StopRequested) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!StopRequested) return true;
+    CommandLock.unlock();
+    return false;
 }
 
 // The watcher thread: one rebuild per burst of changes, until interrupted.
+// The console's prompt follows each rebuild's message, on a terminal.
 void WatchForChanges(std::vector<Text> pending) {
     for (;;) {
         if (pending.empty()) {
             if (!WaitForChanges(-1, pending)) return;
-            DropOwnWrites(pending);
             if (pending.empty()) continue;
         }
-        if (!AwaitQuiet()) return;
-        {
-            std::lock_guard<std::mutex> hold(CommandLock);
-            if (StopRequested) return;
-            if (!Rebuild(nullptr)) RebuildsListedProblems = true;
-        }
+        if (!AwaitQuiet() || !TakeCommandLock()) return;
+        if (!Rebuild(nullptr)) RebuildsListedProblems = true;
+        if (InputIsTerminal()) WriteConsoleText("> ", true);
+        CommandLock.unlock();
         if (!TakeChangesDuringBuild(pending)) return;
     }
+}
+
+// Ends the watching and the server; the caller may hold CommandLock.
+void EndServing() {
+    StopRequested = true;
+    InterruptWatching();
+    if (Watcher.joinable()) Watcher.join();
+    StopHttpServer();
+    StopWatching();
+    Serving = false;
 }
 
 Text WithSeparator(const Text& folder) {
@@ -133,8 +147,6 @@ bool ServeSite(WindowHandle owner) {
     const Text name = PathInUtf8(ServedScript.substr(nameStart));
     const bool byPolling = std::getenv("PAGLOOM_WATCH_POLL") != nullptr;
     const bool watching = StartWatching(folder, {name}, kWatchedTrees, byPolling);
-    ChangedDuringBuild.clear();
-    OwnWrites.clear();
     const bool complete = Rebuild(owner);
     std::vector<Text> pending;
     if (watching) TakeChangesDuringBuild(pending);
@@ -170,19 +182,18 @@ bool IsServing() {
     return Serving;
 }
 
+// Another script than the one served (a new project, say) is served in
+// its place, from the first free port again.
 bool BuildServedSite(WindowHandle owner) {
-    if (!Serving || ScriptPath != ServedScript) return BuildSite(owner);
-    return Rebuild(owner);
+    if (!Serving) return BuildSite(owner);
+    if (ScriptPath == ServedScript) return Rebuild(owner);
+    EndServing();
+    return ServeSite(owner);
 }
 
 bool StopServing() {
     if (!Serving) return true;
-    StopRequested = true;
-    InterruptWatching();
-    if (Watcher.joinable()) Watcher.join();
-    StopHttpServer();
-    StopWatching();
-    Serving = false;
+    EndServing();
     const bool clean = !RebuildsListedProblems;
     RebuildsListedProblems = false;
     return clean;

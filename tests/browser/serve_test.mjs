@@ -499,7 +499,7 @@ async function checkOverHttp(options, checks) {
                 const link = await get(port, '/link-out.zip');
                 expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
                 const peak = peakMegabytes(session);
-                console.log(`# peak ${peak} MB`);
+                console.log(`# the program's peak memory: ${peak.toFixed(1)} MB`);
                 expect(peak < 64, `the program held ${peak.toFixed(1)} MB at most`);
             }
         });
@@ -546,6 +546,7 @@ async function checkOverHttp(options, checks) {
                 for (const target of ['/', '/page1.html', '/img/site.png']) {
                     const start = Date.now();
                     const answer = await get(port, target);
+                    console.log(`# ${target} beside them: ${Date.now() - start} ms`);
                     expect(answer.status === 200 && Date.now() - start < 1000,
                            `${target}: ${answer.status} after ${Date.now() - start} ms`);
                 }
@@ -571,6 +572,7 @@ async function checkOverHttp(options, checks) {
             const times = await keptAlive(port, '/t.txt', 50);
             times.sort((a, b) => a - b);
             const median = times[25];
+            console.log(`# keep-alive: median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
             expect(median < 5, `median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
         });
 
@@ -610,6 +612,29 @@ async function checkOverHttp(options, checks) {
             expect(session.builds() === builds + 1, `${session.builds() - builds} builds`);
             expect(session.out.includes('Generated 4 webpages + index'), 'no message of 4 pages');
             expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
+        });
+
+        await checks.step('150 saves 20 ms apart: the last is built and served, and a later save too', async () => {
+            const script = file('site.build.txt');
+            const text = fs.readFileSync(script, 'latin1');
+            const save = (mark) => fs.writeFileSync(script, text.replace('New text', `New text ${mark}`), 'latin1');
+            for (let i = 1; i <= 150; i += 1) {
+                save(`save${i}`);
+                await sleep(20);
+            }
+            const served = async (mark) => (await get(port, '/page4.html')).body.includes(`New text ${mark}<`);
+            await waitUntil(() => served('save150'), kWait, 'the last of 150 saves served');
+            await sleep(1000);
+            save('later');
+            await waitUntil(() => served('later'), kWait, 'a later save served');
+            await waitUntil(() => first.last().build > build, kWait, 'the builds on the stream');
+            build = first.last().build;
+            fs.writeFileSync(script, text, 'latin1');
+            await waitUntil(async () => (await get(port, '/page4.html')).body.includes('New text<'), kWait,
+                            'the script as it was');
+            await waitUntil(() => first.last().build > build, kWait, 'its build on the stream');
+            await sleep(700);
+            build = first.last().build;
         });
 
         await checks.step('a template saved in several steps: one rebuild, in the pages served', async () => {
@@ -673,17 +698,63 @@ async function checkOverHttp(options, checks) {
             }
         });
 
-        await checks.step('q ends the program; its status counts the problem; the port is free', async () => {
+        await checks.step('"2" then "3" while serving: the new project is served in place of the old', async () => {
+            const next = path.join(parent, 'second');
+            fs.mkdirSync(next);
+            session.send(`2\n${path.join(next, 'next')}\n`);
+            await waitUntil(() => fs.existsSync(path.join(next, 'next.build.txt')), kWait, 'the new project');
+            const servings = () => (session.out.match(new RegExp(kServing.source, 'gm')) || []).length;
+            session.send('3\n');
+            await waitUntil(() => servings() === 2, kWait * 2, `a second "Serving" line; output:\n${session.out.slice(-300)}`);
+            const newPort = Number([...session.out.matchAll(new RegExp(kServing.source, 'gm'))][1][1]);
+            const index = await get(newPort, '/');
+            const disk = fs.readFileSync(path.join(next, 'index.html'), 'latin1');
+            expect(index.status === 200 && index.body.toString('latin1').startsWith(disk.slice(0, disk.lastIndexOf('</body>'))),
+                   `port ${newPort}: not the new project's index`);
+            port = newPort;
+        });
+
+        await checks.step('q ends the program at once beside a trickling client; its status counts the problem; the port is free', async () => {
             for (const socket of [first.socket, second.socket, silent, stalled]) socket.destroy();
+            const trickling = trickle(port, 2, 50);
+            await sleep(300);
             const start = Date.now();
             session.send('q\n');
             const status = await Promise.race([session.ended, sleep(10000).then(() => 'running')]);
             expect(status === 1, `exit status ${status}; stderr: ${session.err}`);
-            expect(Date.now() - start < 5000, `ended after ${Date.now() - start} ms`);
+            // Wine's own ending of a process takes a while beside.
+            const most = options.wine ? 3000 : 1000;
+            console.log(`# q beside a trickling client: ended after ${Date.now() - start} ms`);
+            expect(Date.now() - start < most, `ended after ${Date.now() - start} ms beside a trickling client`);
+            trickling.end();
             // Another program may take the port once it is free: it is
             // asked for a while.
             expect(await waitUntil(() => portIsFree(port), 2000, `port ${port} free`), 'port taken');
             expect(session.out.endsWith('\n') && !/unknown/.test(session.err), `stderr: ${session.err}`);
+        });
+    } finally {
+        session.child.kill('SIGKILL');
+        fs.rmSync(parent, {recursive: true, force: true});
+    }
+}
+
+// A project folder removed while it is served: no build writes into it
+// again, and the program says so.
+async function checkFolderRemoved(options, checks) {
+    const parent = newFolder('gone');
+    const project = path.join(parent, 'project');
+    fs.mkdirSync(project);
+    const session = await serveNewProject(options, project);
+    try {
+        await checks.step('the project folder removed while serving: nothing is written back', async () => {
+            await servingPort(session);
+            fs.rmSync(project, {recursive: true, force: true});
+            await waitUntil(() => /is gone: nothing was built/.test(session.out + session.err), kWait,
+                            `the message; output:\n${session.out}${session.err}`);
+            await sleep(500);
+            expect(!fs.existsSync(project), `written back: ${fs.existsSync(project) && fs.readdirSync(project)}`);
+            session.send('q\n');
+            await Promise.race([session.ended, sleep(5000)]);
         });
     } finally {
         session.child.kill('SIGKILL');
@@ -771,8 +842,10 @@ const checks = createChecks();
 try {
     if (options.browser)
         await checkInChromium(options, checks);
-    else
+    else {
         await checkOverHttp(options, checks);
+        await checkFolderRemoved(options, checks);
+    }
 } catch (error) {
     await checks.step('the test itself', () => { throw error; });
 }
