@@ -138,8 +138,9 @@ size_t InvisibleAt(TextView text, bool utf8, const char*& name) {
 }
 
 // A tag kept from the start of its line by invisible characters before it
-// (and spaces among them): true when one was named.
-bool NoteHiddenTag(BuildState& state, size_t lineIndex, TextView line) {
+// (and spaces among them), or a paragraph begun by a line of them alone:
+// true when one was named.
+bool NoteHiddenTag(BuildState& state, size_t lineIndex, TextView line, bool firstOfParagraph) {
     const char* name = nullptr;
     const char* first = nullptr;
     size_t at = 0;
@@ -155,6 +156,11 @@ bool NoteHiddenTag(BuildState& state, size_t lineIndex, TextView line) {
     }
     if (first == nullptr) return false;
     const TextView rest = line.substr(at);
+    if (rest.empty() && firstOfParagraph) {
+        AddWarningLine(state, LineLabel(lineIndex) + first +
+                                  " alone makes the line text, and a paragraph begins there");
+        return true;
+    }
     for (TextView tag : kLineTags) {
         if (!BeginsWith(rest, tag)) continue;
         AddWarningLine(state, LineLabel(lineIndex) + first + " before " + Text(TagWord(tag)) +
@@ -276,6 +282,19 @@ void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {
     checks.SiteNameLine = lineIndex;
 }
 
+// A page line whose name begins with a space, or with " (" and no ")"
+// after it (no bubble).
+void NotePageLine(BuildState& state, size_t lineIndex, TextView line) {
+    if (BeginsWith(line, "PAGENAME: ")) {
+        AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                                  " gives a page name that begins with a space");
+    }
+    const size_t open = line.find(" (");
+    if (open == TextView::npos || line.find(')', open + 2) != TextView::npos) return;
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                              " has \" (\" and no \")\" after it: no bubble, the title keeps it");
+}
+
 // A picture or download tag followed by text that is not taken: the
 // fields and labels follow a colon.
 void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKind kind) {
@@ -362,6 +381,7 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
             checks.DescriptionLine = lineIndex;
             break;
         case LineKind::PageStart:
+            NotePageLine(state, lineIndex, line);
             break;
         case LineKind::Comment:
             if (state.PageFile.CountsOpen) {
@@ -394,7 +414,7 @@ void NoteParagraphLine(BuildState& state, size_t firstLine, size_t lineIndex, Te
     if (!state.PageFile.CountsOpen && !line.empty()) NoteLineLost(state, lineIndex);
     // A line whose tag is hidden is told by that alone, also when the
     // "PAGENAME:" in it counts a page never written.
-    if (NoteHiddenTag(state, lineIndex, line)) {
+    if (NoteHiddenTag(state, lineIndex, line, lineIndex == firstLine)) {
         TakeStrayLine(state.Checks, lineIndex);
         return;
     }
