@@ -25,4 +25,4 @@ fi
 node site_test.mjs --program "$program" --artifacts "$artifacts"
 # The serve command's live preview in Chromium (its checks over HTTP run
 # in ctest).
-exec node serve_test.mjs --program "$program" --browser
+exec node serve_test.mjs --program "$program" --browser --artifacts "$artifacts/serve"

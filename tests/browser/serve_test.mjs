@@ -1,18 +1,27 @@
 // tests/browser/serve_test.mjs -- the serve command of the real program, on
 // the port it prints.
 //
-//   node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser]
+//   node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser [--artifacts DIR]]
 //
 // Lays out a new project with the program (commands 2 and 4 on standard
 // input, PAGLOOM_NO_BROWSER set) and works its server over raw HTTP: the
 // index as on disk plus the reload script, content types and bytes, every
-// path form that must not leave the project (404), other methods (405),
-// requests over 8 KB (431), two event streams at once, clients that send
-// nothing beside a request that is answered, an edit of the script and of
-// a template rebuilt once per burst and seen by the next request and by
-// the open events, a build with a problem and the clean build after it,
-// "3" while serving, a second program on the next free port, and "q",
-// after which the port is free. With --wine, PATH is pagloom-console.exe,
+// path form that must not leave the project (404), Host names that are not
+// the preview's (421) and other sites' requests for the events (403),
+// other methods (405), requests over 8 KB (431), many ranges, an endless
+// request line, a header flood and 32 stalled readers (the program's
+// memory stays under 64 MB), malformed requests, a body, pipelining, 40
+// trickling clients, 40 event streams and 1,100 idle connections beside a
+// page answered within a second, keep-alive under 5 ms a request, two
+// event streams at once, clients that send nothing beside a request that
+// is answered, an edit of the script and of a template rebuilt once per
+// burst and seen by the next request and by the open events, 150 saves
+// 20 ms apart (the last served, and a later one), a build with a problem
+// and the clean build after it, "3" while serving, a second program on the
+// next free port, "2" then "3" (the new project served), and "q" beside a
+// trickling client (within a second), after which the port is free; then a
+// project removed while served (nothing written back) and, on a terminal,
+// the prompt after each rebuild. With --wine, PATH is pagloom-console.exe,
 // run under Wine by scripts/wine_env.sh run. Only Node's own modules are
 // used.
 //
@@ -20,8 +29,12 @@
 // (the browser test's harness: playwright-core, the framework files from
 // local copies) and checks that an open page reloads by itself within 3 s
 // after a page is added to the script and after a template change, that a
-// build with a problem shows the completion message over the page and that
-// the next clean build takes it away.
+// build with a problem shows the completion message over the page, that
+// the overlay once closed stays away for the same list and comes again
+// after a clean build, that ten tabs of one browser all get their events
+// (through one shared worker) and reload, and that a page at a name
+// rebound to 127.0.0.1 gets 421 and another site no events. Screenshots go
+// to --artifacts DIR.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -36,7 +49,7 @@ const kServing = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
 const kWait = 3000;  // a change must be rebuilt and seen within this
 
 function parseArguments(argv) {
-    const options = {program: '', wine: '', browser: false};
+    const options = {program: '', wine: '', browser: false, artifacts: ''};
     for (let i = 0; i < argv.length; i += 1) {
         if (argv[i] === '--program')
             options.program = path.resolve(argv[++i]);
@@ -44,6 +57,8 @@ function parseArguments(argv) {
             options.wine = path.resolve(argv[++i]);
         else if (argv[i] === '--browser')
             options.browser = true;
+        else if (argv[i] === '--artifacts')
+            options.artifacts = path.resolve(argv[++i]);
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
@@ -762,6 +777,38 @@ async function checkFolderRemoved(options, checks) {
     }
 }
 
+// On a terminal (util-linux's script gives the program one), the prompt
+// follows the message of each rebuild on a change.
+async function checkPromptOnTerminal(options, checks) {
+    if (options.wine || !fs.existsSync('/usr/bin/script')) return;
+    const folder = newFolder('terminal');
+    const child = spawn('/usr/bin/script', ['-qfec', options.program, '/dev/null'], {
+        cwd: folder,
+        env: {...process.env, PAGLOOM_NO_BROWSER: '1'},
+        stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    let out = '';
+    child.stdout.on('data', (data) => { out += data.toString('latin1').replace(/\r\n/g, '\n'); });
+    const ended = new Promise((resolve) => child.on('exit', resolve));
+    try {
+        await checks.step('on a terminal, the prompt comes again after each rebuild\'s message', async () => {
+            child.stdin.write('2\nsite\n4\n');
+            await waitUntil(() => kServing.test(out), 30000, `serving; output:\n${out}`);
+            for (const mark of ['one', 'two']) {
+                const before = out.length;
+                fs.appendFileSync(path.join(folder, 'site.build.txt'), `${mark}\r\n`);
+                await waitUntil(() => /Generated \d+ webpages \+ index[^]*\n> $/.test(out.slice(before)), kWait,
+                                `the prompt after the rebuild; output:\n${out.slice(before)}`);
+            }
+            child.stdin.write('q\n');
+            await Promise.race([ended, sleep(5000)]);
+        });
+    } finally {
+        child.kill('SIGKILL');
+        fs.rmSync(folder, {recursive: true, force: true});
+    }
+}
+
 // --- the checks in Chromium ---------------------------------------------------
 
 async function checkInChromium(options, checks) {
@@ -772,15 +819,21 @@ async function checkInChromium(options, checks) {
     const framework = frameworkSource();
     console.log(`# ${framework.description}`);
     const parent = newFolder('browser');
+    const artifacts = options.artifacts || path.join(parent, 'shots');
+    fs.mkdirSync(artifacts, {recursive: true});
     const session = await serveNewProject(options, parent);
-    const browser = await chromium.launch({executablePath, args: ['--no-sandbox']});
+    // A name that a hostile DNS server would point at 127.0.0.1.
+    const rebound = 'rebound.example';
+    const browser = await chromium.launch({executablePath,
+                                           args: ['--no-sandbox', `--host-resolver-rules=MAP ${rebound} 127.0.0.1`]});
     try {
         const port = await servingPort(session);
         const origin = `http://127.0.0.1:${port}`;
         const context = await browser.newContext({viewport: {width: 360, height: 640}});
         await context.route('**/*', async (route) => {
             const address = route.request().url();
-            if (address.startsWith(origin + '/')) return route.continue();
+            if (address.startsWith(origin + '/') || address.startsWith(`http://${rebound}:${port}/`))
+                return route.continue();
             const found = framework.file(address) || standInPicture(address);
             if (found) return route.fulfill({status: 200, contentType: found.contentType, body: found.body});
             return route.abort('blockedbyclient');
@@ -810,7 +863,7 @@ async function checkInChromium(options, checks) {
             expect(await reloaded(), 'the text came without a reload');
         });
 
-        await checks.step('a build with a problem shows its message over the page; the clean build removes it', async () => {
+        await checks.step('a build with a problem shows its message over the page until closed; the clean build removes it', async () => {
             const header = file('templates/site.header.html');
             fs.renameSync(header, header + '.away');
             const overlay = page.locator('#pagloom-problems');
@@ -819,10 +872,77 @@ async function checkInChromium(options, checks) {
             expect(text.includes('Problems:') && text.includes('site.header.html'), `overlay: ${text}`);
             const box = await overlay.boundingBox();
             expect(box && box.width >= 300 && box.y <= 1, `overlay box ${JSON.stringify(box)}`);
+            await page.screenshot({path: path.join(artifacts, 'serve-overlay.png')});
+            // Closed, it stays away after a build with the same list.
+            await page.click('#pagloom-problems-close');
+            await overlay.waitFor({state: 'detached', timeout: kWait});
+            await markPage();
+            session.send('3\n');
+            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                       window.pagloomPreview.build, null, {timeout: kWait});
+            await sleep(300);
+            expect(!(await overlay.count()), 'the closed overlay came back for the same list');
+            await markPage();
+            fs.renameSync(header + '.away', header);
+            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                       window.pagloomPreview.build, null, {timeout: kWait});
+            await sleep(300);
+            expect(!(await page.locator('#pagloom-problems').count()), 'the overlay is still there');
+        });
+
+        await checks.step('the same list after a clean build shows again', async () => {
+            const header = file('templates/site.header.html');
+            fs.renameSync(header, header + '.away');
+            const overlay = page.locator('#pagloom-problems');
+            await overlay.waitFor({state: 'visible', timeout: kWait});
+            await markPage();
             fs.renameSync(header + '.away', header);
             await overlay.waitFor({state: 'detached', timeout: kWait});
-            await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
-            expect(!(await page.locator('#pagloom-problems').count()), 'the overlay is still there');
+            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                       window.pagloomPreview.build, null, {timeout: kWait});
+        });
+
+        await checks.step('ten tabs of one browser share one connection for the events and all reload', async () => {
+            const tabs = [page];
+            for (let i = 1; i < 10; i += 1) {
+                const tab = await context.newPage();
+                tab.on('pageerror', (error) => errors.push(error.message));
+                await tab.goto(`${origin}/page${1 + (i % 3)}.html`, {timeout: kWait});
+                tabs.push(tab);
+            }
+            for (const tab of tabs) {
+                await tab.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
+                expect(await tab.evaluate(() => window.pagloomPreview.events) === 'shared', 'a tab with a stream of its own');
+                await tab.evaluate(() => { window.notReloaded = true; });
+            }
+            const footer = file('templates/site.footer.html');
+            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written at night', 'written at dawn'), 'latin1');
+            for (const [i, tab] of tabs.entries()) {
+                await tab.waitForFunction(() => !window.notReloaded && document.body &&
+                                          document.body.innerText.includes('written at dawn'),
+                                          null, {timeout: kWait * 2}).catch(() => { throw new Error(`tab ${i + 1} did not reload`); });
+            }
+            await tabs[9].screenshot({path: path.join(artifacts, 'serve-tenth-tab.png')});
+            for (const tab of tabs.slice(1)) await tab.close();
+        });
+
+        await checks.step('a page at a rebound name gets 421 and nothing; another site gets no events', async () => {
+            const other = await context.newPage();
+            const answer = await other.goto(`http://${rebound}:${port}/`);
+            expect(answer.status() === 421, `the rebound index: ${answer.status()}`);
+            const read = await other.evaluate(async () => {
+                const env = await fetch('/site.build.txt');
+                return `${env.status} ${(await env.text()).includes('PAGENAME') ? 'with the script' : ''}`;
+            });
+            expect(read === '421 ', `the script from the rebound page: ${read}`);
+            const events = await other.evaluate((address) => new Promise((resolve) => {
+                const source = new EventSource(address);
+                source.addEventListener('build', () => { source.close(); resolve('events'); });
+                source.onerror = () => { if (source.readyState === EventSource.CLOSED) resolve('refused'); };
+                setTimeout(() => { source.close(); resolve('no answer'); }, 3000);
+            }), `${origin}/.pagloom/events`);
+            expect(events === 'refused', `the events from another site: ${events}`);
+            await other.close();
         });
 
         await checks.step('no script errors in the page', async () => {
@@ -845,6 +965,7 @@ try {
     else {
         await checkOverHttp(options, checks);
         await checkFolderRemoved(options, checks);
+        await checkPromptOnTerminal(options, checks);
     }
 } catch (error) {
     await checks.step('the test itself', () => { throw error; });
