@@ -169,6 +169,12 @@ PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& ta
     std::stable_sort(plan.Send.begin(), plan.Send.end(), [](const SiteFile* a, const SiteFile* b) {
         return SendRank(a->Name) < SendRank(b->Name);
     });
+    plan.PagesFrom = plan.IndexFrom = plan.Send.size();
+    for (size_t i = plan.Send.size(); i-- > 0;) {
+        const int rank = SendRank(plan.Send[i]->Name);
+        if (rank >= 1) plan.PagesFrom = i;
+        if (rank == 2) plan.IndexFrom = i;
+    }
     std::map<TextView, bool> inSite;
     for (const SiteFile& file : site)
         inSite[file.Name] = true;

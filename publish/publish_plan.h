@@ -49,6 +49,8 @@ struct TargetState {
 // the list that the target holds once done.
 struct PublishPlan {
     std::vector<const SiteFile*> Send;
+    size_t PagesFrom = 0;  // Send's first page, after the pictures and archives
+    size_t IndexFrom = 0;  // and the index, after the pages
     std::vector<Text> Remove;
     Text ListText;
     long long SendBytes = 0;

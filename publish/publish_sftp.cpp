@@ -5,6 +5,8 @@
 // one sends. Each run's batch goes to the client's standard input while its
 // output is read; the output echoes every command ("sftp> ..."), which
 // tells where the batch has got to.
+#include <algorithm>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -57,16 +59,13 @@ void TakeLines(Text& pending, SftpRun& run, OnCommand onCommand) {
 }
 
 // Runs the client on the batch: the batch is written by a thread of its
-// own, so that neither side waits for the other's pipe.
+// own, and its standard error read by another, so that no side waits for
+// the other's pipe. False when it could not be started.
 template <typename OnCommand>
-bool RunSftp(const PublishTarget& target, const Text& batch, SftpRun& run, OnCommand onCommand) {
-    Text client;
-    if (!FindSftpClient(client)) return false;
+bool RunSftp(const Text& client, const PublishTarget& target, const Text& batch, SftpRun& run,
+             OnCommand onCommand) {
     ChildProcess child;
-    if (!StartChildProcess(SftpArguments(client, target), child)) {
-        ShowPublishFailure("cannot start " + client);
-        return false;
-    }
+    if (!StartChildProcess(SftpArguments(client, target), child)) return false;
     std::thread writer([&child, &batch] {
         WriteToChild(child, batch);
         CloseChildInput(child);
@@ -119,11 +118,14 @@ Text RemoteFolderPath(const PublishTarget& target, const Text& folder) {
 
 // Lists the folders (each once) in one run of the client, after the
 // commands that the batch already holds.
-bool ListFolders(const PublishTarget& target, Text batch, size_t before,
+bool ListFolders(const Text& client, const PublishTarget& target, Text batch, size_t before,
                  const std::vector<Text>& folders, SftpRun& run, TargetState& state) {
     for (const Text& folder : folders)
         batch += "-ls -lna " + SftpQuoted(RemoteFolderPath(target, folder)) + "\n";
-    if (!RunSftp(target, batch, run, [](size_t) {})) return false;
+    if (!RunSftp(client, target, batch, run, [](size_t) {})) {
+        ShowPublishFailure("cannot start " + client);
+        return false;
+    }
     if (run.PerCommand.size() < before + folders.size() + 1) {
         ShowSftpFailure(target, run);
         return false;
@@ -138,8 +140,9 @@ bool ListFolders(const PublishTarget& target, Text batch, size_t before,
 // The list (missing before a first publish: "-" lets the batch go on) and
 // the listings of the site's folders in one run; the folders that only the
 // list names, of files to remove, in a second.
-bool ReadListAndSizes(const PublishTarget& target, const std::vector<SiteFile>& site,
-                      const Text& localList, TargetState& state) {
+bool ReadListAndSizes(const Text& client, const PublishTarget& target,
+                      const std::vector<SiteFile>& site, const Text& localList,
+                      TargetState& state) {
     std::set<Text> siteFolders = {Text()};
     for (const SiteFile& file : site)
         siteFolders.insert(FolderOf(file.Name));
@@ -147,8 +150,8 @@ bool ReadListAndSizes(const PublishTarget& target, const std::vector<SiteFile>& 
                          SftpQuoted(localList) + "\n";
     SftpRun first;
     const bool listed =
-        ListFolders(target, getList, 1, std::vector<Text>(siteFolders.begin(), siteFolders.end()),
-                    first, state);
+        ListFolders(client, target, getList, 1,
+                    std::vector<Text>(siteFolders.begin(), siteFolders.end()), first, state);
     Text list;
     if (listed && ReadFileBytes(localList, list)) {
         state.ListText = list;
@@ -162,8 +165,8 @@ bool ReadListAndSizes(const PublishTarget& target, const std::vector<SiteFile>& 
     }
     if (more.empty()) return true;
     SftpRun second;
-    return ListFolders(target, Text(), 0, std::vector<Text>(more.begin(), more.end()), second,
-                       state);
+    return ListFolders(client, target, Text(), 0, std::vector<Text>(more.begin(), more.end()),
+                       second, state);
 }
 
 // What one command of the send's batch tells when its echo is read.
@@ -172,82 +175,148 @@ struct BatchStep {
     Text Removed;
 };
 
-void AddPlacing(Text& batch, std::vector<BatchStep>& steps, const PublishTarget& target,
-                const Text& localPath, const Text& name, const SiteFile* file) {
+// One run of the client in the send: its batch, what each command tells
+// once it is done, and how the run went.
+struct SendBatch {
+    Text Commands;
+    std::vector<BatchStep> Steps;
+    SftpRun Run;
+    bool Started = false;
+};
+
+// A send of more files than this runs the client several times at once for
+// the pictures and archives, then for the pages: each file costs a few
+// round trips to the host, one after the other within a run.
+constexpr size_t kFilesForOneRun = 16;
+constexpr size_t kRunsAtOnce = 4;
+
+std::mutex ProgressLock;
+
+void AddPlacing(SendBatch& batch, const PublishTarget& target, const Text& localPath,
+                const Text& name, const SiteFile* file) {
     const Text temporary = SftpQuoted(RemotePath(target, TemporaryNameOf(name)));
-    batch += "put " + SftpQuoted(localPath) + " " + temporary + "\n";
-    steps.emplace_back();
-    batch += "rename " + temporary + " " + SftpQuoted(RemotePath(target, name)) + "\n";
-    steps.push_back({file, Text()});
+    batch.Commands += "put " + SftpQuoted(localPath) + " " + temporary + "\n";
+    batch.Steps.emplace_back();
+    batch.Commands += "rename " + temporary + " " + SftpQuoted(RemotePath(target, name)) + "\n";
+    batch.Steps.push_back({file, Text()});
+}
+
+void AddRemoval(SendBatch& batch, const PublishTarget& target, const Text& name, bool shown) {
+    batch.Commands += "-rm " + SftpQuoted(RemotePath(target, name)) + "\n";
+    batch.Steps.push_back({nullptr, shown ? name : Text()});
 }
 
 // The folders of the files sent, each after its parent ("-": most are
 // there already).
-void AddFolders(Text& batch, std::vector<BatchStep>& steps, const PublishTarget& target,
-                const PublishPlan& plan) {
+void AddFolders(SendBatch& batch, const PublishTarget& target, const PublishPlan& plan) {
     std::set<Text> folders;
     for (const SiteFile* file : plan.Send) {
         const Text folder = FolderOf(file->Name);
         for (size_t at = folder.find('/'); at != Text::npos; at = folder.find('/', at + 1))
             folders.insert(folder.substr(0, at + 1));
     }
-    if (!target.Folder.empty() && !folders.empty()) {
-        batch += "-mkdir " + SftpQuoted(RemoteFolderPath(target, Text())) + "\n";
-        steps.emplace_back();
-    }
+    if (!target.Folder.empty() && !plan.Send.empty()) folders.insert(Text());
     for (const Text& folder : folders) {
-        batch += "-mkdir " + SftpQuoted(RemoteFolderPath(target, folder)) + "\n";
-        steps.emplace_back();
+        batch.Commands += "-mkdir " + SftpQuoted(RemoteFolderPath(target, folder)) + "\n";
+        batch.Steps.emplace_back();
     }
+}
+
+// Runs one batch; a step is done once the next command is echoed, or the
+// run ends well.
+bool RunSendBatch(const Text& client, const PublishTarget& target, SendBatch& batch) {
+    size_t done = 0;
+    const auto finish = [&batch, &done](size_t upTo) {
+        std::lock_guard<std::mutex> hold(ProgressLock);
+        for (; done < upTo && done < batch.Steps.size(); ++done) {
+            if (batch.Steps[done].Sent != nullptr) ShowSent(*batch.Steps[done].Sent);
+            if (!batch.Steps[done].Removed.empty()) ShowRemoved(batch.Steps[done].Removed);
+        }
+    };
+    batch.Started = RunSftp(client, target, batch.Commands, batch.Run, [&finish](size_t command) {
+        if (command >= 2) finish(command - 1);
+    });
+    const bool complete = batch.Started && batch.Run.Status == 0 &&
+                          batch.Run.PerCommand.size() == batch.Steps.size() + 1;
+    if (complete) finish(batch.Steps.size());
+    return complete;
+}
+
+// Runs the batches at once and tells why the first that failed did.
+bool RunSendBatches(const Text& client, const PublishTarget& target,
+                    std::vector<SendBatch>& batches) {
+    std::vector<char> complete(batches.size(), 0);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        runs.emplace_back([&client, &target, &batches, &complete, i] {
+            complete[i] = RunSendBatch(client, target, batches[i]);
+        });
+    }
+    for (std::thread& run : runs)
+        run.join();
+    for (size_t i = 0; i < batches.size(); ++i) {
+        if (complete[i]) continue;
+        if (batches[i].Started) {
+            ShowSftpFailure(target, batches[i].Run);
+        } else {
+            ShowPublishFailure("cannot start " + client);
+        }
+        return false;
+    }
+    return true;
+}
+
+// The files from `from` to `to` of the plan, dealt out to as many batches
+// as run at once.
+bool SendAtOnce(const Text& client, const PublishTarget& target, const PublishPlan& plan,
+                size_t from, size_t to) {
+    if (from >= to) return true;
+    std::vector<SendBatch> batches(std::min(kRunsAtOnce, to - from));
+    for (SendBatch& batch : batches)
+        AddFolders(batch, target, plan);
+    for (size_t i = from; i < to; ++i) {
+        const SiteFile* file = plan.Send[i];
+        AddPlacing(batches[(i - from) % batches.size()], target, file->Path, file->Name, file);
+    }
+    return RunSendBatches(client, target, batches);
 }
 
 }  // namespace
 
 bool ReadSftpTarget(const PublishTarget& target, const std::vector<SiteFile>& site,
                     TargetState& state) {
-    return ReadListAndSizes(target, site, LocalTemporaryPath(), state);
+    Text client;
+    return FindSftpClient(client) &&
+           ReadListAndSizes(client, target, site, LocalTemporaryPath(), state);
 }
 
+// The pictures and archives, then the pages, then (in one last run) the
+// index, the removals and the list; a small send in one run.
 bool SendBySftp(const PublishTarget& target, const PublishPlan& plan, const TargetState& state) {
-    Text batch;
-    std::vector<BatchStep> steps;
-    AddFolders(batch, steps, target, plan);
-    for (const SiteFile* file : plan.Send)
-        AddPlacing(batch, steps, target, file->Path, file->Name, file);
-    for (const Text& name : plan.Remove) {
-        batch += "-rm " + SftpQuoted(RemotePath(target, name)) + "\n";
-        steps.push_back({nullptr, name});
+    Text client;
+    if (!FindSftpClient(client)) return false;
+    const bool inOneRun = plan.Send.size() <= kFilesForOneRun;
+    const size_t lastFrom = inOneRun ? 0 : plan.IndexFrom;
+    if (!inOneRun && (!SendAtOnce(client, target, plan, 0, plan.PagesFrom) ||
+                      !SendAtOnce(client, target, plan, plan.PagesFrom, plan.IndexFrom))) {
+        return false;
     }
-    for (const Text& name : state.LeftTemporaries) {
-        batch += "-rm " + SftpQuoted(RemotePath(target, name)) + "\n";
-        steps.emplace_back();
-    }
+    std::vector<SendBatch> last(1);
+    AddFolders(last[0], target, plan);
+    for (size_t i = lastFrom; i < plan.Send.size(); ++i)
+        AddPlacing(last[0], target, plan.Send[i]->Path, plan.Send[i]->Name, plan.Send[i]);
+    for (const Text& name : plan.Remove)
+        AddRemoval(last[0], target, name, true);
+    for (const Text& name : state.LeftTemporaries)
+        AddRemoval(last[0], target, name, false);
     const Text localList = LocalTemporaryPath();
-    const bool written = WriteWholeFile(localList, plan.ListText);
-    if (!written) {
+    if (!WriteWholeFile(localList, plan.ListText)) {
         RemoveAnyFile(localList);
         ShowPublishFailure("cannot write " + localList);
         return false;
     }
-    AddPlacing(batch, steps, target, localList, kPublishedListName, nullptr);
-    // A step is done once the next command is echoed, or the run ends well.
-    SftpRun run;
-    size_t done = 0;
-    const auto finish = [&steps, &done](size_t upTo) {
-        for (; done < upTo && done < steps.size(); ++done) {
-            if (steps[done].Sent != nullptr) ShowSent(*steps[done].Sent);
-            if (!steps[done].Removed.empty()) ShowRemoved(steps[done].Removed);
-        }
-    };
-    const bool ran = RunSftp(target, batch, run, [&finish](size_t command) {
-        if (command >= 2) finish(command - 1);
-    });
+    AddPlacing(last[0], target, localList, kPublishedListName, nullptr);
+    const bool sent = RunSendBatches(client, target, last);
     RemoveAnyFile(localList);
-    if (!ran) return false;
-    if (run.Status != 0 || run.PerCommand.size() != steps.size() + 1) {
-        ShowSftpFailure(target, run);
-        return false;
-    }
-    finish(steps.size());
-    return true;
+    return sent;
 }

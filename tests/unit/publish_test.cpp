@@ -133,6 +133,8 @@ TEST(PublishPlan, SendsWhatChangedInOrderAndRemovesWhatWentAway) {
         sent.push_back(file->Name);
     EXPECT_EQ(sent, (std::vector<Text>{"zip/new.zip", "img/lost.png", "img/edited.png",
                                        "page2.html", "index.html"}));
+    EXPECT_EQ(plan.PagesFrom, 3u);
+    EXPECT_EQ(plan.IndexFrom, 4u);
     EXPECT_EQ(plan.Remove, std::vector<Text>{"page3.html"});
     EXPECT_EQ(plan.SendBytes, 3 + 4 + 6 + 10 + 8);
     EXPECT_EQ(plan.ListText, PublishedListText(site));
@@ -145,7 +147,12 @@ TEST(PublishPlan, FirstPublishSendsEverything) {
     ASSERT_EQ(plan.Send.size(), 3u);
     EXPECT_EQ(plan.Send[0]->Name, "b.png");
     EXPECT_EQ(plan.Send[2]->Name, "index.html");
+    EXPECT_EQ(plan.PagesFrom, 1u);
+    EXPECT_EQ(plan.IndexFrom, 2u);
     EXPECT_TRUE(plan.Remove.empty());
+    const PublishPlan noPages = PlanPublish({MakeFile("b.png", "b")}, TargetState());
+    EXPECT_EQ(noPages.PagesFrom, 1u);
+    EXPECT_EQ(noPages.IndexFrom, 1u);
 }
 
 TEST(PublishPlan, TemporaryNames) {
