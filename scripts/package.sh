@@ -111,7 +111,8 @@ echo "mandoc -Tlint and man --warnings: nothing"
 # The notices of what is linked into the programs: the licences' copyright
 # lines in the .deb's copyright (whose texts the staging compares), each
 # licence file in the zip as it is in the sources, with CR LF.
-notices=(LICENSE:LICENSE.txt third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt)
+notices=(LICENSE:LICENSE.txt third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt
+         third_party/mingw-w64-runtime/LICENSE:LICENSE-mingw-w64-runtime.txt)
 echo "== the notices in the .deb"
 copyright="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/pagloom/copyright)"
 for licence in LICENSE; do
