@@ -1,7 +1,8 @@
 // tests/browser/serve_test.mjs -- the serve command of the real program, on
 // the port it prints.
 //
-//   node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser [--artifacts DIR]]
+//   node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--no-memory-bound]
+//                       [--browser [--artifacts DIR]]
 //
 // Lays out a new project with the program (commands 2 and 4 on standard
 // input, PAGLOOM_NO_BROWSER set) and works its server over raw HTTP: the
@@ -49,7 +50,7 @@ const kServing = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
 const kWait = 3000;  // a change must be rebuilt and seen within this
 
 function parseArguments(argv) {
-    const options = {program: '', wine: '', browser: false, artifacts: ''};
+    const options = {program: '', wine: '', browser: false, artifacts: '', memoryBound: true};
     for (let i = 0; i < argv.length; i += 1) {
         if (argv[i] === '--program')
             options.program = path.resolve(argv[++i]);
@@ -57,6 +58,8 @@ function parseArguments(argv) {
             options.wine = path.resolve(argv[++i]);
         else if (argv[i] === '--browser')
             options.browser = true;
+        else if (argv[i] === '--no-memory-bound')
+            options.memoryBound = false;
         else if (argv[i] === '--artifacts')
             options.artifacts = path.resolve(argv[++i]);
         else
@@ -515,7 +518,7 @@ async function checkOverHttp(options, checks) {
                 expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
                 const peak = peakMegabytes(session);
                 console.log(`# the program's peak memory: ${peak.toFixed(1)} MB`);
-                expect(peak < 64, `the program held ${peak.toFixed(1)} MB at most`);
+                expect(peak < 64 || !options.memoryBound, `the program held ${peak.toFixed(1)} MB at most`);
             }
         });
 
