@@ -342,6 +342,10 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
 // (ofPage: the bytes of the page being written, whose parts written from
 // the img listing are passed over).
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage);
+// The links of a file's gathered bytes up to their last ">", noted and those
+// bytes handed over, so that a long index is not held whole; nothing is
+// done while a link there has a quoted address not yet closed.
+void NoteSettledAddresses(BuildState& state, TextView pageFile, OutputFile& file);
 // The plan's links, found once in each of its runs.
 void PlanTemplateLinks(TemplatePlan& plan);
 // The page's bytes from `start` on are the plan's run `piece`.

@@ -45,6 +45,10 @@ Text IndexFooter(BuildState& state) {
     return Left(footer, p - 1) + Right(footer, n - q + 1);
 }
 
+// The entries' links are noted and their bytes handed over every this many
+// bytes: the index of a large site is never held whole.
+constexpr size_t kSettledSize = 64 * 1024;
+
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
@@ -80,6 +84,7 @@ void WriteIndexPage(BuildState& state) {
                          "<li data-role=\"list-divider\">Please choose a category below:</li>");
     for (size_t page = 0; page < state.PageName.size(); ++page) {
         WriteEntryLine(state, index, page);
+        if (index.PendingUsed >= kSettledSize) NoteSettledAddresses(state, "index.html", index);
     }
     WriteLine(index, Repeat(2, '\t') + "</ul>");
     WriteLine(index, IndexFooter(state));

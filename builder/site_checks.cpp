@@ -490,6 +490,27 @@ bool PlanLinkAt(TextView run, size_t at, TemplateLink& link, Text& decoded) {
 
 }  // namespace
 
+void NoteSettledAddresses(BuildState& state, TextView pageFile, OutputFile& file) {
+    const TextView bytes = GatheredBytes(file);
+    const size_t last = bytes.find_last_of('>');
+    if (last == TextView::npos) return;
+    // Every "=" before the ">" reads its attribute within these bytes: an
+    // address without quotes ends at the ">" at the latest, a quoted one at
+    // its closing quote, which must be here. The bytes that follow begin
+    // after a ">", where the attribute names before their "=" stop anyway.
+    const size_t end = last + 1;
+    for (size_t at = bytes.find('='); at < end; at = bytes.find('=', at + 1)) {
+        size_t from = at + 1;
+        while (from < bytes.size() && IsSpace(bytes[from]))
+            ++from;
+        const char quote = from < bytes.size() ? bytes[from] : 0;
+        if ((quote == '"' || quote == '\'') && bytes.find(quote, from + 1) == TextView::npos)
+            return;
+    }
+    ScanAddresses(state, pageFile, bytes, 0, end);
+    HandOverGathered(file, end);
+}
+
 void PlanTemplateLinks(TemplatePlan& plan) {
     plan.Links.clear();
     Text decoded;

@@ -121,6 +121,15 @@ void WriteBytesBeyondRoom(OutputFile& file, TextView text) {
     }
 }
 
+void HandOverGathered(OutputFile& file, size_t count) {
+    if (!TakesBytes(file)) return;
+    count = std::min(count, file.PendingUsed);
+    HandOver(file, file.Pending.data(), count);
+    std::memmove(file.Pending.data(), file.Pending.data() + count, file.PendingUsed - count);
+    file.PendingUsed -= count;
+    SetRoom(file);
+}
+
 bool CloseOutputFile(OutputFile& file) {
     if (!file.CountsOpen) return true;
     FlushPending(file);

@@ -64,6 +64,9 @@ inline void WriteLine(OutputFile& file, TextView text) {
 inline TextView GatheredBytes(const OutputFile& file) {
     return TextView(file.Pending.data(), file.PendingUsed);
 }
+// Hands the first `count` gathered bytes of a file held until its close to
+// the platform, as a flush would, and keeps the rest gathered.
+void HandOverGathered(OutputFile& file, size_t count);
 // Closes the file, which then holds exactly the bytes written, or nothing
 // after a failure. True when every byte written reached it (and also when
 // the file did not count as open: closing it then does nothing).

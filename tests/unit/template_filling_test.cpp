@@ -224,4 +224,44 @@ TEST(TemplateFilling, PlannedPagesLinkWhatTheirBytesLink) {
     EXPECT_GT(planned, 500);  // most pages are written from their plans
 }
 
+// A long page whose settled links are noted, and its bytes handed over, as
+// it is written (the index does so every 64 KB) notes the links that a scan
+// of the whole page notes, and the file gets every byte.
+TEST(LinkScan, SettledBytesHandedOverAsWritten) {
+    const std::vector<std::string> fragments = {
+        "<a href=\"", "b.html", "\">",  "<img src=", "c.png", " alt=\"\" />", "\r\n", ">", "'",
+        "\"",         "=",      "href", "src",       " ",     "x.js",         "/>"};
+    std::mt19937 random(20270102);
+    int handedOver = 0;  // the pages of which bytes went before their close
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> chunks;
+        for (int k = static_cast<int>(random() % 40); k >= 0; --k) {
+            std::string chunk;
+            for (int n = static_cast<int>(random() % 6); n >= 0; --n)
+                chunk += fragments[random() % fragments.size()];
+            chunks.push_back(chunk);
+        }
+        TempFolder folder;
+        BuildState streamed;
+        OutputFile out;
+        ASSERT_TRUE(OpenOutputFile(folder.Text() + "index.html", out));
+        out.HeldUntilClose = true;
+        std::string whole;
+        for (const std::string& chunk : chunks) {
+            WriteBytes(out, chunk);
+            whole += chunk;
+            if (random() % 3 == 0) NoteSettledAddresses(streamed, "index.html", out);
+        }
+        if (out.Written > 0) ++handedOver;
+        NoteAddressesOfPage(streamed, "index.html", GatheredBytes(out), false);
+        ASSERT_TRUE(CloseOutputFile(out));
+        EXPECT_EQ(ReadBytes(folder.Path / "index.html"), whole);
+        BuildState scanned;
+        NoteAddressesOfPage(scanned, "index.html", whole, false);
+        ASSERT_EQ(NotedLinks(streamed), NotedLinks(scanned)) << whole;
+    }
+    EXPECT_GT(handedOver, 50);
+}
+
 }  // namespace
