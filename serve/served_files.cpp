@@ -27,12 +27,13 @@ const ContentType kContentTypes[] = {
 // The page's side of the preview: it keeps the number of the build it
 // shows, reloads when the events name another, and shows the problems and
 // warnings of the build it shows over the page, until closed; closed, the
-// same list stays away in that tab until a build brings another. The
-// events come through one shared worker for all the browser's open pages
-// of the preview (a browser keeps only six connections to one server), or
-// to each page on its own where there are no shared workers. One listener
-// per window, however often the tag runs (a page loaded by jQuery
-// Mobile's Ajax).
+// same list stays away in that tab until a build brings another. A browser
+// keeps only six connections to one server, so the events of all its open
+// pages of the preview come through one: a shared worker's, else the one
+// page that holds a lock (Web Locks) passes them on to the others over a
+// BroadcastChannel, and a page that joins asks it for the last; where
+// neither exists each page has its own. One listener per window, however
+// often the tag runs (a page loaded by jQuery Mobile's Ajax).
 const char kReloadScript[] =
     R"(// pagloom's live preview: reload on every rebuild, the build's problems over the page.
 (function () {
@@ -106,6 +107,31 @@ const char kReloadScript[] =
             preview.events = 'shared';
             return;
         } catch (e) {}
+    }
+    if (window.BroadcastChannel && navigator.locks) {
+        var channel = new BroadcastChannel('pagloom-events');
+        var own = null;
+        var last = null;
+        var stop = function () {
+            channel.close();
+            if (own) own.close();
+        };
+        channel.onmessage = function (message) {
+            if (message.data !== 'hello') take(message.data, stop);
+            else if (own && last !== null) channel.postMessage(last);
+        };
+        navigator.locks.request('pagloom-events', function () {
+            own = new EventSource('/.pagloom/events');
+            own.addEventListener('build', function (event) {
+                last = event.data;
+                channel.postMessage(last);
+                take(last, stop);
+            });
+            return new Promise(function () {});  // held while the page stays
+        });
+        channel.postMessage('hello');
+        preview.events = 'channel';
+        return;
     }
     var events = new EventSource('/.pagloom/events');
     preview.events = 'own';

@@ -33,7 +33,8 @@
 // build with a problem shows the completion message over the page, that
 // the overlay once closed stays away for the same list and comes again
 // after a clean build, that ten tabs of one browser all get their events
-// (through one shared worker) and reload, and that a page at a name
+// (through one shared worker, and without shared workers through one
+// page's stream) and reload, and that a page at a name
 // rebound to 127.0.0.1 gets 421 and another site no events. Screenshots go
 // to --artifacts DIR.
 import {spawn} from 'node:child_process';
@@ -833,14 +834,15 @@ async function checkInChromium(options, checks) {
         const port = await servingPort(session);
         const origin = `http://127.0.0.1:${port}`;
         const context = await browser.newContext({viewport: {width: 360, height: 640}});
-        await context.route('**/*', async (route) => {
+        const routeRequest = async (route) => {
             const address = route.request().url();
             if (address.startsWith(origin + '/') || address.startsWith(`http://${rebound}:${port}/`))
                 return route.continue();
             const found = framework.file(address) || standInPicture(address);
             if (found) return route.fulfill({status: 200, contentType: found.contentType, body: found.body});
             return route.abort('blockedbyclient');
-        });
+        };
+        await context.route('**/*', routeRequest);
         const page = await context.newPage();
         const errors = [];
         page.on('pageerror', (error) => errors.push(error.message));
@@ -905,28 +907,47 @@ async function checkInChromium(options, checks) {
                                        window.pagloomPreview.build, null, {timeout: kWait});
         });
 
-        await checks.step('ten tabs of one browser share one connection for the events and all reload', async () => {
-            const tabs = [page];
+        // Ten tabs, in this browser and in one whose pages have no shared
+        // worker (as some mobile browsers have none).
+        const tenTabs = async (browserContext, first, events, words) => {
+            const tabs = [first];
             for (let i = 1; i < 10; i += 1) {
-                const tab = await context.newPage();
+                const tab = await browserContext.newPage();
                 tab.on('pageerror', (error) => errors.push(error.message));
                 await tab.goto(`${origin}/page${1 + (i % 3)}.html`, {timeout: kWait});
                 tabs.push(tab);
             }
             for (const tab of tabs) {
                 await tab.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
-                expect(await tab.evaluate(() => window.pagloomPreview.events) === 'shared', 'a tab with a stream of its own');
+                const way = await tab.evaluate(() => window.pagloomPreview.events);
+                expect(way === events, `a tab's events come ${way}`);
                 await tab.evaluate(() => { window.notReloaded = true; });
             }
             const footer = file('templates/site.footer.html');
-            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written at night', 'written at dawn'), 'latin1');
+            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace(words[0], words[1]), 'latin1');
             for (const [i, tab] of tabs.entries()) {
-                await tab.waitForFunction(() => !window.notReloaded && document.body &&
-                                          document.body.innerText.includes('written at dawn'),
-                                          null, {timeout: kWait * 2}).catch(() => { throw new Error(`tab ${i + 1} did not reload`); });
+                await tab.waitForFunction((text) => !window.notReloaded && document.body &&
+                                          document.body.innerText.includes(text), words[1], {timeout: kWait * 2})
+                    .catch(() => { throw new Error(`tab ${i + 1} did not reload`); });
             }
+            return tabs;
+        };
+
+        await checks.step('ten tabs of one browser share one connection for the events and all reload', async () => {
+            const tabs = await tenTabs(context, page, 'shared', ['written at night', 'written at dawn']);
             await tabs[9].screenshot({path: path.join(artifacts, 'serve-tenth-tab.png')});
             for (const tab of tabs.slice(1)) await tab.close();
+        });
+
+        await checks.step('without shared workers, ten tabs share one page\'s connection and all reload', async () => {
+            const plain = await browser.newContext({viewport: {width: 360, height: 640}});
+            await plain.route('**/*', routeRequest);
+            await plain.addInitScript(() => { delete window.SharedWorker; });
+            const first = await plain.newPage();
+            first.on('pageerror', (error) => errors.push(error.message));
+            await first.goto(`${origin}/`);
+            await tenTabs(plain, first, 'channel', ['written at dawn', 'written at noon']);
+            await plain.close();
         });
 
         await checks.step('a page at a rebound name gets 421 and nothing; another site gets no events', async () => {
