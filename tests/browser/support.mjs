@@ -9,6 +9,7 @@ import http from 'node:http';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import tls from 'node:tls';
+import zlib from 'node:zlib';
 
 const require = createRequire(import.meta.url);
 
@@ -53,11 +54,22 @@ function fileBelow(folder, name) {
 // tlsIdentity, made by makeTlsIdentity), is answered by other(address), a
 // body and type or null. server.requests lists what was asked of the site
 // ({pathname, xhr}), server.problems the 404s and the addresses that
-// other() did not know.
-export function startServer(mounts, other = () => null, tlsIdentity = null) {
+// other() did not know. With compress, text goes gzipped to a browser that
+// takes it, as web hosts send it.
+export function startServer(mounts, other = () => null, tlsIdentity = null, {compress = false} = {}) {
     const requests = [];
     const problems = [];
     const answer = (response, file) => {
+        const request = response.req;
+        const text = /^(text\/|application\/javascript)/.test(file.contentType);
+        if (compress && text && /\bgzip\b/.test(request?.headers['accept-encoding'] || '')) {
+            response.writeHead(200, {
+                'Content-Type': file.contentType,
+                'Content-Encoding': 'gzip',
+                'Cache-Control': 'no-store',
+            });
+            return response.end(zlib.gzipSync(file.body));
+        }
         response.writeHead(200, {'Content-Type': file.contentType, 'Cache-Control': 'no-store'});
         response.end(file.body);
     };
