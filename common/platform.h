@@ -62,7 +62,8 @@ bool PlatformClose(PlatformFile& file);
 bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity = nullptr);
 
 // Reads at most count bytes from the start of an existing file, opened for
-// reading only; false when it cannot be opened or read.
+// reading only; false when it cannot be opened or read, and the text is
+// then empty.
 bool ReadFirstBytes(const Text& path, size_t count, Text& bytes);
 
 // True when a file or folder of that name exists; a name holding a

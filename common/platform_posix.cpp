@@ -292,15 +292,29 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
     return ok;
 }
 
+// Open, read, close and nothing more: a build reads the start of every
+// screenshot. A folder fails its read; a pipe, opened without blocking,
+// gives nothing.
 bool ReadFirstBytes(const Text& path, size_t count, Text& bytes) {
+    bytes.clear();
     const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
-    struct stat info;
-    const int fd = PosixOpenForReading(osPath, O_RDONLY, info);
+    const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const off_t wanted = std::min<off_t>(info.st_size, static_cast<off_t>(count));
-    const bool ok = PosixReadAll(fd, bytes, wanted);
+    bytes.resize(count);
+    size_t done = 0;
+    bool ok = true;
+    while (done < count) {
+        const ssize_t got = read(fd, bytes.data() + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
     close(fd);
+    bytes.resize(ok ? done : 0);
     return ok;
 }
 

@@ -335,6 +335,7 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
 // still read.
 bool ReadFirstBytes(const Text& path, size_t count, Text& bytes) {
     const std::wstring widePath = WinWideFromText(path);
+    bytes.clear();
     if (widePath.empty() || WinHasWildcard(widePath)) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

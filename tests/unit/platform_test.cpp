@@ -153,9 +153,12 @@ TEST(ReadFirstBytes, AtMostTheCountFromTheStart) {
         bool Read;
         std::string Bytes;
     } rows[] = {
-        {"shot.png", 4, true, "\x89PNG"}, {"shot.png", 100, true, std::string("\x89PNG\0rest", 9)},
-        {"shot.png", 0, true, ""},        {"missing.png", 4, false, "before"},
-        {"img", 4, false, "before"},      {"sh*.png", 4, false, "before"},
+        {"shot.png", 4, true, "\x89PNG"},
+        {"shot.png", 100, true, std::string("\x89PNG\0rest", 9)},
+        {"shot.png", 0, true, ""},
+        {"missing.png", 4, false, ""},
+        {"img", 4, false, ""},
+        {"sh*.png", 4, false, ""},
     };
     for (const auto& row : rows) {
         Text bytes = "before";
