@@ -2,7 +2,11 @@
 // Slow 4G and 4x CPU slowdown) on the example site with real-size
 // screenshots, in Debian's Chromium: the index and the three pages.
 //
-//   node run.mjs --program PATH [--runs RUNS] [--keep FOLDER]
+//   node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager]
+//
+// --eager measures the pages as the builder wrote them before the popup
+// pictures were sized: without loading="lazy" and the size, so that the
+// screenshots come with their page.
 //
 // Makes the example site as the main job does (scripts/make_site.sh) and
 // gives each of its screenshots the size of a real one (1142 x 694, drawn
@@ -33,23 +37,25 @@ const kGoals = {'performance': 97, 'accessibility': 100, 'best-practices': 96, '
 const kPages = ['index.html', 'page1.html', 'page2.html', 'page3.html'];
 
 function parseArguments(argv) {
-    const options = {program: '', keep: '', runs: 3};
+    const options = {program: '', keep: '', runs: 3, eager: false};
     for (let i = 0; i < argv.length; i += 1) {
         if (argv[i] === '--program')
             options.program = path.resolve(argv[++i]);
         else if (argv[i] === '--runs')
             options.runs = Number(argv[++i]);
+        else if (argv[i] === '--eager')
+            options.eager = true;
         else if (argv[i] === '--keep')
             options.keep = path.resolve(argv[++i]);
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
     if (!options.program || !(options.runs >= 1))
-        throw new Error('usage: node run.mjs --program PATH [--runs RUNS] [--keep FOLDER]');
+        throw new Error('usage: node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager]');
     return options;
 }
 
-async function makeLargeExample(program, folder) {
+async function makeLargeExample(program, folder, eager) {
     const make = () => execFileSync(path.join(kRoot, 'scripts', 'make_site.sh'), [folder], {
         env: {...process.env, PAGLOOM_PROGRAM: program},
         stdio: ['ignore', 'ignore', 'inherit'],
@@ -60,6 +66,11 @@ async function makeLargeExample(program, folder) {
     await writeLargePictures(shots.map(
         (name, k) => ({file: path.join(img, name), seed: k + 1, type: 'image/png'})));
     make();
+    for (const page of eager ? kPages : []) {
+        const file = path.join(folder, page);
+        const sized = / loading="lazy" style="width:\d+px;aspect-ratio:\d+\/\d+"><\/div>/g;
+        fs.writeFileSync(file, fs.readFileSync(file, 'latin1').replace(sized, '></div>'), 'latin1');
+    }
     return shots.map((name) => ({name, bytes: fs.statSync(path.join(img, name)).size}));
 }
 
@@ -67,7 +78,7 @@ async function main() {
     const options = parseArguments(process.argv.slice(2));
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pagloom-lighthouse-'));
     const site = path.join(work, 'site');
-    const shots = await makeLargeExample(options.program, site);
+    const shots = await makeLargeExample(options.program, site, options.eager);
     const framework = frameworkSource();
     console.log(`framework: ${framework.description}`);
     console.log(`screenshots: ${shots.length} of ${kLargeWidth} x ${kLargeHeight}, ${
