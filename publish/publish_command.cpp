@@ -52,11 +52,13 @@ bool ReadSiteFiles(const SiteFiles& site, std::vector<SiteFile>& files) {
         SiteFile file;
         file.Name = name;
         file.Path = site.Folder + name;
-        if (!ReadFileBytes(file.Path, file.Bytes)) {
+        Text bytes;
+        if (!ReadFileBytes(file.Path, bytes)) {
             ShowPublishFailure("cannot read " + file.Path);
             return false;
         }
-        file.Hash = Sha256Hex(file.Bytes);
+        file.Size = static_cast<long long>(bytes.size());
+        file.Hash = Sha256Hex(bytes);
         files.push_back(std::move(file));
     }
     return true;
@@ -64,8 +66,7 @@ bool ReadSiteFiles(const SiteFiles& site, std::vector<SiteFile>& files) {
 
 void ShowDryRun(const PublishPlan& plan, const PublishTarget& target) {
     for (const SiteFile* file : plan.Send)
-        WriteLine("would send " + file->Name + " (" +
-                  BytesText(static_cast<long long>(file->Bytes.size())) + ")");
+        WriteLine("would send " + file->Name + " (" + BytesText(file->Size) + ")");
     for (const Text& name : plan.Remove)
         WriteLine("would remove " + name);
     WriteLine("Would publish " + FilesText(plan.Send.size()) + " (" + BytesText(plan.SendBytes) +
@@ -125,8 +126,7 @@ bool IsProjectFolder(const PublishTarget& target, const SiteFiles& site) {
 }  // namespace
 
 void ShowSent(const SiteFile& file) {
-    WriteLine("sent " + file.Name + " (" + BytesText(static_cast<long long>(file.Bytes.size())) +
-              ")");
+    WriteLine("sent " + file.Name + " (" + BytesText(file.Size) + ")");
 }
 
 void ShowRemoved(const Text& name) {

@@ -4,6 +4,7 @@
 
 #include "common/output_file.h"
 #include "common/platform_preview.h"
+#include "common/sha256.h"
 #include "publish/publish_plan.h"
 
 namespace {
@@ -81,7 +82,12 @@ bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& 
 
 bool SendToFolder(const PublishTarget& target, const PublishPlan& plan, const TargetState& state) {
     for (const SiteFile* file : plan.Send) {
-        if (!PlaceFile(target, file->Name, file->Bytes)) return false;
+        Text bytes;
+        if (!ReadFileBytes(file->Path, bytes) || Sha256Hex(bytes) != file->Hash) {
+            ShowPublishFailure(file->Path + " changed while it was published: publish again");
+            return false;
+        }
+        if (!PlaceFile(target, file->Name, bytes)) return false;
         ShowSent(*file);
     }
     for (const Text& name : plan.Remove) {

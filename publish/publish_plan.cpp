@@ -106,7 +106,7 @@ Text PublishedListText(const std::vector<SiteFile>& files) {
     Text text = "# pagloom: the files published here, as SHA-256, size and name\n";
     for (const SiteFile& file : files) {
         text += file.Hash + ' ';
-        AppendNumber(text, static_cast<long long>(file.Bytes.size()));
+        AppendNumber(text, file.Size);
         text += ' ' + file.Name + '\n';
     }
     return text;
@@ -157,7 +157,7 @@ PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& ta
         listed[file.Name] = &file;
     for (const SiteFile& file : site) {
         const auto entry = listed.find(file.Name);
-        const long long size = static_cast<long long>(file.Bytes.size());
+        const long long size = file.Size;
         const auto there = target.Sizes.find(file.Name);
         const bool same = entry != listed.end() && entry->second->Size == size &&
                           entry->second->Hash == file.Hash && there != target.Sizes.end() &&

@@ -28,11 +28,12 @@ struct PublishedFile {
     Text Hash;
 };
 
-// One file of the site, read.
+// One file of the site, as it was read and hashed (its bytes are not
+// kept: a site's archives may be large).
 struct SiteFile {
     Text Name;  // relative, "/" between names
     Text Path;  // on this machine
-    Text Bytes;
+    long long Size = 0;
     Text Hash;
 };
 

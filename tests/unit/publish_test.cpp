@@ -86,7 +86,7 @@ TEST(PublishTarget, Refused) {
 }
 
 SiteFile MakeFile(const Text& name, const Text& bytes) {
-    return {name, "P/" + name, bytes, Sha256Hex(bytes)};
+    return {name, "P/" + name, static_cast<long long>(bytes.size()), Sha256Hex(bytes)};
 }
 
 TEST(PublishedList, RoundTripAndUnsafeNames) {
@@ -118,10 +118,8 @@ TEST(PublishPlan, SendsWhatChangedInOrderAndRemovesWhatWentAway) {
     for (const SiteFile& file : site) {
         if (file.Name == "zip/new.zip") continue;
         const bool changed = file.Name == "index.html" || file.Name == "page2.html";
-        target.Listed.push_back({file.Name, static_cast<long long>(file.Bytes.size()),
-                                 changed ? Text(64, '0') : file.Hash});
-        if (file.Name != "img/lost.png")
-            target.Sizes[file.Name] = static_cast<long long>(file.Bytes.size());
+        target.Listed.push_back({file.Name, file.Size, changed ? Text(64, '0') : file.Hash});
+        if (file.Name != "img/lost.png") target.Sizes[file.Name] = file.Size;
     }
     target.Sizes["img/edited.png"] = 99;  // changed by hand on the host
     target.Listed.push_back({"page3.html", 4, Text(64, '1')});
