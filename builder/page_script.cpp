@@ -24,6 +24,7 @@ constexpr ScriptVersion kEarlierVersions[] = {
     {5528, 0x898d7cf040e00416ULL},
     {7867, 0x73c60b787b8c6269ULL},
     {9061, 0xfdadd68701d80618ULL},
+    {12801, 0x5f07e9a7ff73b924ULL},
 };
 
 bool WrittenByAnEarlierVersion(TextView bytes) {

@@ -55,15 +55,17 @@
  * Access. The framework's pages are mended for visitors with a screen
  * reader, a keyboard or weak eyes, whatever the page's markup: a popup
  * button's aria-owns="#id" (not an id) becomes aria-controls="id"; a list
- * divider, which the framework makes a heading, gets a level (2, under the
- * page's heading); pinch zoom stays on, where the framework turns it off
- * while a page has fixed toolbars; an open popup is a dialog named by the
- * caption of the button that opens it, takes the focus, closes with
- * Escape and gives the focus back to that button; and a popup's picture
- * with an empty alt text gets the same caption. The framework's link colour
- * on its light theme ("c", #2489ce: 3.3:1 on the page's background) is
- * made darker, 5.2:1; the rule comes after the framework's stylesheet and
- * weighs the same, so it takes its place.
+ * divider, which the framework makes a heading in place of an item, stays
+ * an item of its list and holds a heading of level 2 (under the page's
+ * heading), and other headings it makes get that level too; pinch zoom
+ * stays on, where the framework turns it off while a page has fixed
+ * toolbars; an open popup is a dialog named by the caption of the button
+ * that opens it, takes the focus, closes with Escape and gives the focus
+ * back to that button; and a popup's picture with an empty alt text gets
+ * the same caption. The framework's link colour on its light theme (1.2's
+ * "c", #2489ce, 3.3:1 on the page's background; 1.4's "a", #38c) is made
+ * darker, #16679e, 5.2:1: the rule comes after the framework's stylesheet
+ * and weighs the same, so it takes its place.
  */
 (function ($, window, document) {
     "use strict";
@@ -101,7 +103,11 @@
     }
 
     addStyleRule(":where(.ui-content) img { max-width: 100%; height: auto; }");
-    addStyleRule(".ui-body-c .ui-link, .ui-body-c .ui-link:visited { color: #16679e; }");
+    // jQuery Mobile 1.2's theme "c", and 1.4's theme "a", whose rule is
+    // html body .ui-group-theme-a a; their buttons keep their own colours.
+    addStyleRule(".ui-body-c .ui-link, .ui-body-c .ui-link:visited, " +
+                 "html body .ui-page-theme-a a:not(.ui-btn), " +
+                 "html body .ui-page-theme-a a:not(.ui-btn):visited { color: #16679e; }");
 
     function shownPage() {
         var page = $.mobile && $.mobile.activePage;

@@ -146,7 +146,7 @@ TEST(BuildScript, RenewsOnlyThePageScriptAnEarlierVersionWrote) {
     }
     // A new version of the script adds this one's length and hash to the
     // earlier versions that the build renews, then this line changes.
-    EXPECT_EQ(PageScriptHash(current), 0x5f07e9a7ff73b924ULL) << current.size();
+    EXPECT_EQ(PageScriptHash(current), 0xee14e30840f63c1cULL) << current.size();
 }
 
 }  // namespace
