@@ -18,15 +18,10 @@ int wmain() {
     const Text tail = Trim(TextFromWide(CommandTailOf(GetCommandLineW())));
     const CommandLineStyle style{"pagloom-console.exe", true,
                                  "README.txt, beside the program, tells the rest."};
-    Text information;
-    if (ConsoleInformation(tail, style, information)) {
-        ShowMessage(nullptr, information, MessageOk);  // on standard output
-        return 0;
-    }
     const HRESULT com = CoInitialize(nullptr);
-    const RunOutcome outcome = RunProgram(tail, style);
+    const int status = RunConsoleProgram(tail, style);
     if (SUCCEEDED(com)) CoUninitialize();
-    return static_cast<int>(outcome);
+    return status;
 }
 
 #endif  // _WIN32

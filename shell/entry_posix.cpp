@@ -13,12 +13,7 @@ int main(int argc, char** argv) {
     }
     tail = Trim(tail);
     const CommandLineStyle style{"pagloom", true, "The manual page: man pagloom."};
-    Text information;
-    if (ConsoleInformation(tail, style, information)) {
-        ShowMessage(nullptr, information, MessageOk);  // on standard output
-        return 0;
-    }
-    return static_cast<int>(RunProgram(tail, style));
+    return RunConsoleProgram(tail, style);
 }
 
 #endif  // !_WIN32

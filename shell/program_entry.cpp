@@ -76,6 +76,17 @@ bool ConsoleInformation(const Text& commandTail, const CommandLineStyle& style, 
     return true;
 }
 
+// The console programs' start: "--version" and "--help" are answered on
+// standard output with exit status 0; any other tail runs the program.
+int RunConsoleProgram(const Text& commandTail, const CommandLineStyle& style) {
+    Text information;
+    if (ConsoleInformation(commandTail, style, information)) {
+        ShowMessage(nullptr, information, MessageOk);
+        return 0;
+    }
+    return static_cast<int>(RunProgram(commandTail, style));
+}
+
 RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style) {
     if (!commandTail.empty()) {
         ScriptPath = Trim(commandTail);

@@ -21,6 +21,7 @@ struct CommandLineStyle {
 // Takes the command-line tail: an empty one opens the window; otherwise the
 // trimmed tail is the script path, which must exist.
 RunOutcome RunProgram(const Text& commandTail, const CommandLineStyle& style);
+int RunConsoleProgram(const Text& commandTail, const CommandLineStyle& style);
 // The command-line tail of a command line as the system gives it
 // (GetCommandLineW): the program's own path and the spaces behind it
 // skipped.
