@@ -334,9 +334,11 @@ void AfterAnswer(Connection& connection) {
 }
 
 // Reads what has come; false when the connection is to be closed.
+// At most 64 KB a wake, so that a client that floods a connection cannot
+// keep the thread from the others.
 bool ReceiveMore(Connection& connection) {
     char buffer[16 * 1024];
-    for (;;) {
+    for (int reads = 0; reads < 4; ++reads) {
         const size_t room = connection.State == Phase::Head
                                 ? std::min(sizeof(buffer), kLongestHead + 1 - connection.In.size())
                                 : sizeof(buffer);
@@ -350,6 +352,7 @@ bool ReceiveMore(Connection& connection) {
         ReadHeads(connection);
         if (connection.State != Phase::Head) return true;
     }
+    return true;
 }
 
 // The events a build has brought, and the comment that tells a page that

@@ -507,8 +507,14 @@ async function checkOverHttp(options, checks) {
                 stalled.push(socket);
             }
             await sleep(500);
+            const fast = rawRequest(port, `GET /large.zip HTTP/1.1\r\n${own}\r\n`, 20000);
+            await sleep(20);
+            const start = Date.now();
             const answer = await get(port, '/index.html');
-            expect(answer.status === 200, `a page beside 32 stalled readers: ${answer.status}`);
+            expect(answer.status === 200 && Date.now() - start < 1000,
+                   `a page beside 32 stalled readers and a fast one: ${answer.status} after ${Date.now() - start} ms`);
+            const whole = await fast;
+            expect(whole.status === 200 && whole.body.length === 40 * 1024 * 1024, `the fast reader: ${whole.body.length} bytes`);
             stalled.forEach((socket) => socket.destroy());
             if (!options.wine) {
                 const outside = path.join(parent, 'outside.bin');
