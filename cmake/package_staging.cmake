@@ -19,45 +19,39 @@ endfunction()
 pagloom_gzip(${usr}/share/man/man1/pagloom.1)
 
 # The copyright file in Debian's machine-readable format: a paragraph for
-# pagloom and one for each library linked into the program, with the text
-# of the licence they share. A licence file is: a title line, the copyright
-# line, then the licence text.
+# pagloom and one for each library linked into the program, each with the
+# text of its licence. A licence file is: the copyright line (after a title
+# line, in ours), then the licence text; the holder is what follows
+# "Copyright (c) ".
 function(pagloom_read_licence file copyright text)
-  file(STRINGS ${file} lines)
-  set(holder "")
-  set(body "")
-  foreach(line IN LISTS lines)
-    if(holder STREQUAL "" AND line MATCHES "^Copyright \\(c\\) (.+)$")
-      set(holder ${CMAKE_MATCH_1})
-    elseif(NOT holder STREQUAL "")
-      string(APPEND body "${line} ")
-    endif()
-  endforeach()
-  if(holder STREQUAL "")
+  file(READ ${file} licence)
+  if(NOT licence MATCHES "(^|\n)Copyright \\(c\\) ([^\n]+)\n\n(.*)$")
     message(FATAL_ERROR "${file} has no copyright line")
   endif()
-  string(REGEX REPLACE "[ ]+" " " body "${body}")
-  string(STRIP "${body}" body)
+  set(holder ${CMAKE_MATCH_2})
+  # The licence text as the format wants it: each line led by a space, an
+  # empty line as " .".
+  string(STRIP "${CMAKE_MATCH_3}" body)
+  string(REPLACE "\n\n" "\n.\n" body "${body}")
+  string(REPLACE "\n" "\n " body "${body}")
   set(${copyright} ${holder} PARENT_SCOPE)
   set(${text} ${body} PARENT_SCOPE)
 endfunction()
 
 pagloom_read_licence(${CPACK_PAGLOOM_LICENSE} own_copyright own_text)
-# The licence text as the format wants it: each line led by a space, an
-# empty line as " .".
-file(READ ${CPACK_PAGLOOM_LICENSE} licence)
-string(REGEX REPLACE "^[^\n]*\n\n[^\n]*\n\n" "" licence "${licence}")
-string(STRIP "${licence}" licence)
-string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REPLACE "\n" "\n " licence "${licence}")
+pagloom_read_licence(${CPACK_PAGLOOM_WEBP_LICENSE} webp_copyright webp_text)
 file(WRITE ${doc}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
      "Files: *\n"
      "Copyright: ${own_copyright}\n"
      "License: Expat\n\n"
-     "License: Expat\n ${licence}\n")
-file(REMOVE ${doc}/LICENSE)
+     "Files: third_party/libwebp/*\n"
+     "Copyright: ${webp_copyright}\n"
+     "License: BSD-3-Clause\n\n"
+     "License: Expat\n ${own_text}\n\n"
+     "License: BSD-3-Clause\n ${webp_text}\n")
+file(REMOVE ${doc}/LICENSE ${doc}/LICENSE-libwebp)
 
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${doc}/changelog

@@ -11,6 +11,7 @@ set(CPACK_STRIP_FILES ON)
 # Read by cmake/package_staging.cmake, which CPack runs on its staging folder.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
 set(CPACK_PAGLOOM_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PAGLOOM_WEBP_LICENSE ${PROJECT_SOURCE_DIR}/third_party/libwebp/COPYING)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -3,7 +3,8 @@
 # - a system header (an angle-bracket include with "." or "/" in its name:
 #   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
 #   implementations and the shell's entry and window files, and in
-#   builder/picture_size.cpp, the one file that compiles <stb_image.h>;
+#   builder/picture_size.cpp, the one file that compiles <stb_image.h> and
+#   includes <webp/decode.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
 #   with serve and publish beside scaffold (common <- builder <- serve <-
 #   shell, common <- builder <- publish <- shell); above the builder only
