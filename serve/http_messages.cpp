@@ -237,11 +237,11 @@ int HostRefusal(const RequestHead& request, int port) {
 RangeAsked AskedRange(TextView range, long long size, long long& first, long long& last) {
     constexpr TextView kBytes = "bytes=";
     if (range.substr(0, kBytes.size()) != kBytes) return RangeAsked::None;
-    const TextView spec = TrimBlanks(range.substr(kBytes.size()));
-    const size_t dash = spec.find('-');
-    if (dash == TextView::npos || spec.find(',') != TextView::npos) return RangeAsked::None;
-    const TextView from = spec.substr(0, dash);
-    const TextView to = spec.substr(dash + 1);
+    const TextView bounds = TrimBlanks(range.substr(kBytes.size()));
+    const size_t dash = bounds.find('-');
+    if (dash == TextView::npos || bounds.find(',') != TextView::npos) return RangeAsked::None;
+    const TextView from = bounds.substr(0, dash);
+    const TextView to = bounds.substr(dash + 1);
     long long a = 0;
     long long b = 0;
     if (from.empty()) {  // the last b bytes
