@@ -134,7 +134,7 @@ void StartPage(BuildState& state, TextView line) {
     const Text titleLine = title + " - " + SiteName + "</tit";
     Text room;
     const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
-    const Text letter = PageLetter(page);
+    const Text letter = Letter(page);
     const TemplateKeyword keywords[] = {{kHeaderKeywords[0], titleLine},
                                         {kHeaderKeywords[1], title},
                                         {kHeaderKeywords[2], letter},
@@ -148,7 +148,7 @@ void EndPage(BuildState& state) {
     const int page = state.CurrentPage;
     const int previous = page == 0 ? state.PageCount + 1 : page;
     const int next = page == state.PageCount ? 1 : page + 2;
-    const Text letter = PageLetter(page);
+    const Text letter = Letter(page);
     const Text previousLink = QuotedPageLink(previous);
     const Text nextLink = QuotedPageLink(next);
     const TemplateKeyword keywords[] = {{kFooterKeywords[0], letter},
@@ -270,11 +270,6 @@ Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
 }
 
 }  // namespace
-
-// The page letter: the byte whose code is 97 + the page index, modulo 256.
-Text PageLetter(int pageIndex) {
-    return Letter(pageIndex);
-}
 
 // Builds one script from start to end and gives the completion message.
 // True when nothing failed.

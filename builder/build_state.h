@@ -305,7 +305,6 @@ void WritePageTemplate(BuildState& state, TemplatePlan& plan, bool planned,
 // BuildScript, keeping the finished build's state: the page registry and
 // every problem, also those that the message leaves out.
 bool BuildScript(const Text& scriptPath, Text& message, BuildState& finished);
-Text PageLetter(int pageIndex);
 
 // The block writers.
 size_t WriteParagraph(BuildState& state, size_t firstLine);

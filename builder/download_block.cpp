@@ -35,7 +35,7 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     constexpr TextView kKeywords[] = {" PAGEID", "PAGENAME", "PAGEZIP", "PAGEDOWNLOADINSTRUCTIONS"};
     const bool planned =
         PreparePageTemplate(state, state.DownloadPlan, state.DownloadPath, kKeywords);
-    const Text letter = PageLetter(state.CurrentPage);
+    const Text letter = Letter(state.CurrentPage);
     const Text zip = "zip/" + name + ".zip";
     const Text instructions = DownloadInstructions(line, name);
     const TemplateKeyword keywords[] = {{kKeywords[0], letter},

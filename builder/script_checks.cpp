@@ -227,7 +227,7 @@ bool EndsWithIgnoringCase(TextView name, TextView end) {
     if (name.size() < end.size()) return false;
     const TextView tail = name.substr(name.size() - end.size());
     return std::equal(tail.begin(), tail.end(), end.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+                      [](char a, char b) { return AsciiLower(a) == b; });
 }
 
 // Why a redirect page could not be written, when it can be told.

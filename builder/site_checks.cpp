@@ -20,10 +20,6 @@ constexpr long long kKnownThere = -1;
 const TextView kTags[] = {"WEBSITE", "DESC",        "PAGENAME",   "GHOST",
                           "INCLUDE", "INLINEIMAGE", "SCREENSHOT", "DONATE+DOWNLOAD"};
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool InCapitals(TextView word) {
     bool letter = false;
     for (char c : word) {
@@ -36,7 +32,7 @@ bool InCapitals(TextView word) {
 bool EqualIgnoringCase(TextView a, TextView b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     }
     return true;
 }
@@ -115,13 +111,6 @@ void NoteReference(BuildState& state, TextView target, TextView pageFile) {
     }
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool IsSpecialAddressByte(char c) {
     return c == ':' || c == '?' || c == '#' || c == '%';
 }
@@ -159,9 +148,10 @@ TextView AddressedFile(TextView address, Text& decoded) {
     if (address.find('%') == TextView::npos) return address;
     decoded.clear();
     for (size_t i = 0; i < address.size(); ++i) {
-        if (address[i] == '%' && i + 2 < address.size() && HexValue(address[i + 1]) >= 0 &&
-            HexValue(address[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(address[i + 1]) * 16 + HexValue(address[i + 2]));
+        if (address[i] == '%' && i + 2 < address.size() && HexDigitValue(address[i + 1]) >= 0 &&
+            HexDigitValue(address[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexDigitValue(address[i + 1]) * 16 +
+                                         HexDigitValue(address[i + 2]));
             i += 2;
         } else {
             decoded += address[i];
@@ -285,7 +275,7 @@ Text PlacesText(const FileReference& reference) {
 // http-equiv> write it.
 bool DeclaresUtf8(TextView text) {
     for (size_t at = 0; at + 7 <= text.size(); ++at) {
-        if (UpperAscii(text[at]) != 'C' || !EqualIgnoringCase(text.substr(at, 7), "charset"))
+        if (AsciiUpper(text[at]) != 'C' || !EqualIgnoringCase(text.substr(at, 7), "charset"))
             continue;
         size_t value = text.find_first_not_of(" \t\r\n=\"'", at + 7);
         if (value == TextView::npos) return false;
@@ -415,7 +405,7 @@ TextView LinkedFileAt(TextView bytes, size_t at, Text& decoded) {
         --end;
     // Most attributes of a page are neither src nor href: their last
     // letter tells.
-    const char last = end > 0 ? UpperAscii(bytes[end - 1]) : 0;
+    const char last = end > 0 ? AsciiUpper(bytes[end - 1]) : 0;
     if ((last != 'C' && last != 'F') || !LinkAttributeEndsAt(bytes, end)) return TextView();
     // An address that ends with "/" names a folder, not a file: a page
     // whose picture was not found links "img/", and that picture is
@@ -463,7 +453,7 @@ bool PlanLinkAt(TextView run, size_t at, TemplateLink& link, Text& decoded) {
     link.At = static_cast<uint32_t>(at);
     link.Fixed = false;
     if (end == 0) return true;
-    const char last = UpperAscii(run[end - 1]);
+    const char last = AsciiUpper(run[end - 1]);
     if (last != 'C' && last != 'F') return false;
     size_t start = end;
     while (start > 0 && IsAttributeNameByte(run[start - 1]))

@@ -17,9 +17,8 @@ inline bool NamesADevice(TextView component) {
     while (!base.empty() && base.back() == ' ')
         base.remove_suffix(1);
     Text upper(base);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    for (char& c : upper)
+        c = AsciiUpper(c);
     if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
         upper == "CONOUT$") {
         return true;

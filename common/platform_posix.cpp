@@ -330,7 +330,7 @@ bool PathExists(const Text& path) {
 // Bytes compared with ASCII letters folded to upper case, as a Windows file
 // system compares names in the ASCII range.
 bool MatchesPattern(TextView name, TextView pattern) {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const auto fold = [](char c) { return AsciiUpper(c); };
     return MatchesFileNamePattern(name, pattern, fold);
 }
 

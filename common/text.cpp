@@ -263,6 +263,13 @@ void AppendNumber(Text& text, long long n) {
 }
 
 // The one-byte text whose code is 97 + n, taken modulo 256.
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 Text Letter(int n) {
     const int code = ((97 + n) % 256 + 256) % 256;
     return Text(1, static_cast<char>(static_cast<unsigned char>(code)));

@@ -31,6 +31,15 @@ Text NumberText(long long n);
 // Appends the decimal digits of n (with "-" when negative) to the text.
 void AppendNumber(Text& text, long long n);
 Text Letter(int n);
+// ASCII letters in one case; every other byte as it is.
+inline char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+inline char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+// The value of a hexadecimal digit of either case, or -1.
+int HexDigitValue(char c);
 Text Repeat(int n, char character);
 
 // True when the text begins with the pattern (Find from 1 gives 1).

@@ -60,8 +60,7 @@ int SendRank(const Text& name) {
     if (name == "index.html") return 2;
     const size_t dot = name.find_last_of('.');
     Text extension = dot == Text::npos ? Text() : name.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
     return extension == ".html" || extension == ".htm" ? 1 : 0;
 }
 

@@ -52,9 +52,7 @@ bool IsToken(TextView text) {
 bool SameLetters(TextView a, TextView b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     }
     return true;
 }
@@ -78,13 +76,6 @@ bool ParseNumber(TextView text, long long& number) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // %XX decoded; false for a "%" without two hex digits after it.
 bool DecodePath(TextView target, Text& path) {
     path.clear();
@@ -93,8 +84,8 @@ bool DecodePath(TextView target, Text& path) {
             path += target[i];
             continue;
         }
-        const int high = i + 1 < target.size() ? HexValue(target[i + 1]) : -1;
-        const int low = i + 2 < target.size() ? HexValue(target[i + 2]) : -1;
+        const int high = i + 1 < target.size() ? HexDigitValue(target[i + 1]) : -1;
+        const int low = i + 2 < target.size() ? HexDigitValue(target[i + 2]) : -1;
         if (high < 0 || low < 0) return false;
         path += static_cast<char>(high * 16 + low);
         i += 2;

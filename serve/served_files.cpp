@@ -172,10 +172,6 @@ bool RefusedComponent(TextView component) {
     return NamesADevice(component);
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // The extension of the path's last name, lower-cased; empty when it has
 // none.
 Text ExtensionOf(const Text& path) {
