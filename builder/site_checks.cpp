@@ -29,14 +29,6 @@ bool InCapitals(TextView word) {
     return letter;
 }
 
-bool EqualIgnoringCase(TextView a, TextView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    }
-    return true;
-}
-
 // The number of single-byte insertions, deletions and substitutions that
 // turn a into b, or limit + 1 when it is more than the limit.
 size_t EditDistance(TextView a, TextView b, size_t limit) {
@@ -70,7 +62,7 @@ TextView MeantTag(TextView word) {
     size_t bestDistance = 0;
     for (TextView tag : kTags) {
         if (word == tag) return TextView();
-        if (EqualIgnoringCase(word, tag)) return tag;
+        if (EqualIgnoringAsciiCase(word, tag)) return tag;
         if (!InCapitals(word)) continue;
         const size_t limit = tag.size() >= 8 ? 2 : 1;
         const size_t distance = EditDistance(word, tag, limit);
@@ -173,7 +165,7 @@ bool LinkAttributeEndsAt(TextView bytes, size_t end) {
     const size_t size = end - start;
     if (size != 3 && size != 4) return false;
     const TextView name = bytes.substr(start, size);
-    return size == 3 ? EqualIgnoringCase(name, "src") : EqualIgnoringCase(name, "href");
+    return size == 3 ? EqualIgnoringAsciiCase(name, "src") : EqualIgnoringAsciiCase(name, "href");
 }
 
 bool IsSpace(char c) {
@@ -248,7 +240,7 @@ Presence FindInProject(BuildState& state, const Text& name, Text& onDisk) {
     Presence presence = Presence::Missing;
     for (const TextView listed : ListProjectFiles(state, folder, file)) {
         if (listed == file) return Presence::There;
-        if (presence == Presence::Missing && (!wild || EqualIgnoringCase(listed, file))) {
+        if (presence == Presence::Missing && (!wild || EqualIgnoringAsciiCase(listed, file))) {
             presence = Presence::OtherCase;
             onDisk = folder + Text(listed);
         }
@@ -275,13 +267,13 @@ Text PlacesText(const FileReference& reference) {
 // http-equiv> write it.
 bool DeclaresUtf8(TextView text) {
     for (size_t at = 0; at + 7 <= text.size(); ++at) {
-        if (AsciiUpper(text[at]) != 'C' || !EqualIgnoringCase(text.substr(at, 7), "charset"))
+        if (AsciiUpper(text[at]) != 'C' || !EqualIgnoringAsciiCase(text.substr(at, 7), "charset"))
             continue;
         size_t value = text.find_first_not_of(" \t\r\n=\"'", at + 7);
         if (value == TextView::npos) return false;
         const TextView rest = text.substr(value);
-        if (EqualIgnoringCase(rest.substr(0, 5), "utf-8") ||
-            EqualIgnoringCase(rest.substr(0, 4), "utf8")) {
+        if (EqualIgnoringAsciiCase(rest.substr(0, 5), "utf-8") ||
+            EqualIgnoringAsciiCase(rest.substr(0, 4), "utf8")) {
             return true;
         }
     }
@@ -340,8 +332,8 @@ void NoteLinesEncoding(BuildState& state, size_t from, size_t to) {
 // The name of a page written by the build: "page<N>.html" with N from 1 and
 // no leading zero, in any letter case; 0 for any other name.
 long long PageNumberOf(TextView name) {
-    if (name.size() < 10 || !EqualIgnoringCase(name.substr(0, 4), "page") ||
-        !EqualIgnoringCase(name.substr(name.size() - 5), ".html")) {
+    if (name.size() < 10 || !EqualIgnoringAsciiCase(name.substr(0, 4), "page") ||
+        !EqualIgnoringAsciiCase(name.substr(name.size() - 5), ".html")) {
         return 0;
     }
     const TextView digits = name.substr(4, name.size() - 9);

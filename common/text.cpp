@@ -263,6 +263,14 @@ void AppendNumber(Text& text, long long n) {
 }
 
 // The one-byte text whose code is 97 + n, taken modulo 256.
+bool EqualIgnoringAsciiCase(TextView a, TextView b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    }
+    return true;
+}
+
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -38,6 +38,8 @@ inline char AsciiUpper(char c) {
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
+// True when the texts are the same but for the case of ASCII letters.
+bool EqualIgnoringAsciiCase(TextView a, TextView b);
 // The value of a hexadecimal digit of either case, or -1.
 int HexDigitValue(char c);
 Text Repeat(int n, char character);

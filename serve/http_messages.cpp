@@ -49,14 +49,6 @@ bool IsToken(TextView text) {
     return true;
 }
 
-bool SameLetters(TextView a, TextView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
 TextView TrimBlanks(TextView text) {
     const size_t start = text.find_first_not_of(" \t");
     if (start == TextView::npos) return TextView();
@@ -100,7 +92,7 @@ bool HoldsToken(TextView value, TextView token) {
         const size_t comma = value.find(',', start);
         const TextView part = TrimBlanks(
             value.substr(start, comma == TextView::npos ? TextView::npos : comma - start));
-        if (SameLetters(part, token)) return true;
+        if (EqualIgnoringAsciiCase(part, token)) return true;
         if (comma == TextView::npos) return false;
         start = comma + 1;
     }
@@ -146,25 +138,25 @@ int ReadHeader(TextView line, RequestHead& request, long long& length, bool& ifR
         const unsigned char byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && c != '\t') || byte == 0x7F) return 400;
     }
-    if (SameLetters(name, "Host")) {
+    if (EqualIgnoringAsciiCase(name, "Host")) {
         ++request.Hosts;
         request.Host = Text(value);
-    } else if (SameLetters(name, "Sec-Fetch-Site")) {
+    } else if (EqualIgnoringAsciiCase(name, "Sec-Fetch-Site")) {
         request.FetchSite = Text(value);
-    } else if (SameLetters(name, "Origin")) {
+    } else if (EqualIgnoringAsciiCase(name, "Origin")) {
         request.Origin = Text(value);
-    } else if (SameLetters(name, "Range")) {
+    } else if (EqualIgnoringAsciiCase(name, "Range")) {
         request.Range = Text(value);
-    } else if (SameLetters(name, "If-Range")) {
+    } else if (EqualIgnoringAsciiCase(name, "If-Range")) {
         ifRange = true;
-    } else if (SameLetters(name, "Connection")) {
+    } else if (EqualIgnoringAsciiCase(name, "Connection")) {
         if (HoldsToken(value, "close")) request.KeepAlive = false;
         if (request.Http10 && HoldsToken(value, "keep-alive")) request.KeepAlive = true;
-    } else if (SameLetters(name, "Transfer-Encoding")) {
+    } else if (EqualIgnoringAsciiCase(name, "Transfer-Encoding")) {
         request.HasBody = true;
         if (length >= 0) return 400;
         length = -2;
-    } else if (SameLetters(name, "Content-Length")) {
+    } else if (EqualIgnoringAsciiCase(name, "Content-Length")) {
         long long number = 0;
         if (!ParseNumber(value, number) || length == -2 || (length >= 0 && length != number))
             return 400;
