@@ -9,39 +9,11 @@ Text SiteName;
 
 namespace {
 
-// The tags in the order they are tested; the first one the line begins with
-// decides. Only DESC:/DONATE+DOWNLOAD and INCLUDE:/INLINEIMAGE share a first
-// byte, and no line begins with both of a pair, so the first byte chooses
-// the one tag to test.
+// A line's kind is that of its leading tag (kScriptTags), if any.
 LineKind KindOfLine(TextView line) {
     if (line.empty()) return LineKind::Empty;
-    switch (line[0]) {
-        case 'W':
-            if (BeginsWith(line, "WEBSITE:")) return LineKind::Website;
-            break;
-        case 'D':
-            if (BeginsWith(line, "DESC:")) return LineKind::Description;
-            if (BeginsWith(line, "DONATE+DOWNLOAD")) return LineKind::Download;
-            break;
-        case 'P':
-            if (BeginsWith(line, "PAGENAME:")) return LineKind::PageStart;
-            break;
-        case 'G':
-            if (BeginsWith(line, "GHOST:")) return LineKind::Redirect;
-            break;
-        case 'I':
-            if (BeginsWith(line, "INCLUDE:")) return LineKind::IncludedBody;
-            if (BeginsWith(line, "INLINEIMAGE")) return LineKind::InlineImages;
-            break;
-        case 'S':
-            if (BeginsWith(line, "SCREENSHOT")) return LineKind::Screenshots;
-            break;
-        case '#':
-            return LineKind::Comment;
-        default:
-            break;
-    }
-    return LineKind::FreeText;
+    const ScriptTag* tag = LeadingTag(line);
+    return tag == nullptr ? LineKind::FreeText : tag->Kind;
 }
 
 Text QuotedPageLink(int pageNumber) {
@@ -231,7 +203,7 @@ bool IsUtf16Script(const Text& text) {
 // DONATE+DOWNLOAD: the download template is then needed.
 bool UsesDownloadTemplate(const BuildState& state) {
     const Text& text = state.ScriptText;
-    const TextView tag = "DONATE+DOWNLOAD";
+    const TextView tag = TagOf(LineKind::Download);
     for (size_t at = text.find(tag); at != Text::npos; at = text.find(tag, at + 1)) {
         size_t before = at;
         while (before > 0 && text[before - 1] == ' ')

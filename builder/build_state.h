@@ -101,6 +101,48 @@ enum class LineKind {
     FreeText,
 };
 
+// The script's tags, in the order the walk tests them: a line is of the
+// kind of the first tag it begins with. A tag that ends a paragraph stops a
+// run of text lines; any other that follows a run's first line is text of
+// the run. Every list of tags and every message that names one takes it
+// from here.
+struct ScriptTag {
+    TextView Tag;  // as a line begins with it
+    LineKind Kind;
+    bool EndsParagraph;
+};
+inline constexpr ScriptTag kScriptTags[] = {
+    {"WEBSITE:", LineKind::Website, false},
+    {"DESC:", LineKind::Description, false},
+    {"DONATE+DOWNLOAD", LineKind::Download, true},
+    {"PAGENAME:", LineKind::PageStart, false},
+    {"GHOST:", LineKind::Redirect, false},
+    {"INCLUDE:", LineKind::IncludedBody, false},
+    {"INLINEIMAGE", LineKind::InlineImages, true},
+    {"SCREENSHOT", LineKind::Screenshots, true},
+    {"#", LineKind::Comment, true},
+};
+
+// The tag of a kind as a line begins with it ("PAGENAME:"), and as the
+// script's author names it, without its colon ("PAGENAME").
+constexpr TextView TagOf(LineKind kind) {
+    for (const ScriptTag& tag : kScriptTags) {
+        if (tag.Kind == kind) return tag.Tag;
+    }
+    return TextView();
+}
+constexpr TextView TagWord(TextView tag) {
+    return !tag.empty() && tag.back() == ':' ? tag.substr(0, tag.size() - 1) : tag;
+}
+// The row of the first tag the line begins with, or null.
+inline const ScriptTag* LeadingTag(TextView line) {
+    if (line.empty()) return nullptr;
+    for (const ScriptTag& tag : kScriptTags) {
+        if (tag.Tag[0] == line[0] && BeginsWith(line, tag.Tag)) return &tag;
+    }
+    return nullptr;
+}
+
 // Hashes of texts and of file identities for the checks' lookups; texts are
 // found by their views without a copy.
 struct ViewHash {

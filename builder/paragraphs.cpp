@@ -6,19 +6,8 @@
 namespace {
 
 bool BeginsWithStopWord(TextView line) {
-    if (line.empty()) return false;
-    switch (line[0]) {
-        case 'I':
-            return BeginsWith(line, "INLINEIMAGE");
-        case 'S':
-            return BeginsWith(line, "SCREENSHOT");
-        case 'D':
-            return BeginsWith(line, "DONATE+DOWNLOAD");
-        case '#':
-            return true;
-        default:
-            return false;
-    }
+    const ScriptTag* tag = LeadingTag(line);
+    return tag != nullptr && tag->EndsParagraph;
 }
 
 // A "-" line is a bullet item; the first of a run opens the list.

@@ -14,17 +14,11 @@
 
 namespace {
 
-constexpr TextView kPageTag = "PAGENAME:";
+constexpr TextView kPageTag = TagOf(LineKind::PageStart);
 
-// The tags as a line begins with them, and as a warning names them.
-const TextView kLineTags[] = {"WEBSITE:",    "DESC:",      "PAGENAME:",       "GHOST:", "INCLUDE:",
-                              "INLINEIMAGE", "SCREENSHOT", "DONATE+DOWNLOAD", "#"};
-
-// The tags that a paragraph takes as text when they follow its first line.
-const TextView kTextTags[] = {"PAGENAME:", "GHOST:", "INCLUDE:", "WEBSITE:", "DESC:"};
-
-TextView TagWord(TextView tag) {
-    return tag.back() == ':' ? tag.substr(0, tag.size() - 1) : tag;
+// A tag as a warning names it.
+Text Tag(LineKind kind) {
+    return Text(TagOf(kind));
 }
 
 Text PageFileText(long long pageIndex) {
@@ -62,9 +56,11 @@ void CloseLostRun(BuildState& state) {
     Text line = LinesText(checks.LostFirst, checks.LostLast) +
                 (one ? " is on no page (" : " are on no page (");
     if (state.CurrentPage < 0) {
-        line += one ? "no PAGENAME: line before it)" : "no PAGENAME: line before them)";
+        line +=
+            "no " + Tag(LineKind::PageStart) + (one ? " line before it)" : " line before them)");
     } else {
-        line += "the # line on " + LinesText(checks.ClosingLine, checks.ClosingLine) + " closed " +
+        line += "the " + Tag(LineKind::Comment) + " line on " +
+                LinesText(checks.ClosingLine, checks.ClosingLine) + " closed " +
                 PageFileText(checks.ClosedPage) + ")";
     }
     AddWarningLine(state, std::move(line));
@@ -92,11 +88,11 @@ bool TakeStrayLine(SiteChecks& checks, size_t lineIndex) {
 
 void NoteStrayPageNames(BuildState& state, size_t lineIndex, TextView line) {
     if (!TakeStrayLine(state.Checks, lineIndex)) return;
-    const char* where = "PAGENAME: inside the line";
-    if (line[0] == '#') {
-        where = "PAGENAME: in a comment";
+    Text where = Tag(LineKind::PageStart) + " inside the line";
+    if (BeginsWith(line, TagOf(LineKind::Comment))) {
+        where = Tag(LineKind::PageStart) + " in a comment";
     } else if (BeginsWith(line, kPageTag)) {
-        where = "a second PAGENAME: in the line";
+        where = "a second " + Tag(LineKind::PageStart) + " in the line";
     }
     AddWarningLine(state, LineLabel(lineIndex) + where +
                               " counts a page that is never written (the footers link to " +
@@ -161,26 +157,25 @@ bool NoteHiddenTag(BuildState& state, size_t lineIndex, TextView line, bool firs
                                   " alone makes the line text, and a paragraph begins there");
         return true;
     }
-    for (TextView tag : kLineTags) {
-        if (!BeginsWith(rest, tag)) continue;
-        AddWarningLine(state, LineLabel(lineIndex) + first + " before " + Text(TagWord(tag)) +
-                                  " makes it text");
-        return true;
-    }
-    return false;
+    const ScriptTag* tag = LeadingTag(rest);
+    if (tag == nullptr) return false;
+    AddWarningLine(state, LineLabel(lineIndex) + first + " before " + Text(TagWord(tag->Tag)) +
+                              " makes it text");
+    return true;
 }
 
-// A tag line that follows a paragraph's first line is text of it.
+// A tag line that follows a paragraph's first line is text of it, unless
+// its tag ends the paragraph.
 void NoteTagTakenAsText(BuildState& state, size_t firstLine, size_t lineIndex, TextView line) {
-    for (TextView tag : kTextTags) {
-        if (!BeginsWith(line, tag)) continue;
-        const char* why = tag == kPageTag ? " (no # line before it)"
-                                          : " (only a # line or a picture or download tag ends it)";
-        AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
-                                  " is text of the paragraph begun on " +
-                                  LinesText(firstLine, firstLine) + why);
-        return;
-    }
+    const ScriptTag* tag = LeadingTag(line);
+    if (tag == nullptr || tag->EndsParagraph) return;
+    const Text comment = Tag(LineKind::Comment);
+    const Text why = tag->Kind == LineKind::PageStart
+                         ? " (no " + comment + " line before it)"
+                         : " (only a " + comment + " line or a picture or download tag ends it)";
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                              " is text of the paragraph begun on " +
+                              LinesText(firstLine, firstLine) + why);
 }
 
 // Letters, "-" and "_": a field name such as "last-version".
@@ -204,17 +199,17 @@ void NoteDownloadFields(BuildState& state, TextView line) {
         if (equals == Text::npos) continue;
         const TextView name = TrimView(TextView(field).substr(0, equals + 1));
         if (name == names[n - 1] || !LooksLikeFieldName(name.substr(0, name.size() - 1))) continue;
-        AddWarningLine(state, LineLabel(state.LineIndex) + ReadableText(field) +
-                                  " stands where DONATE+DOWNLOAD takes " + Text(names[n - 1]) +
+        AddWarningLine(state, LineLabel(state.LineIndex) + ReadableText(field) + " stands where " +
+                                  Tag(LineKind::Download) + " takes " + Text(names[n - 1]) +
                                   " (the fields count by their place)");
     }
     if (!fields) return;
     const size_t second = argument.find('/');
     const size_t third = argument.find('/', second + 1);
     if (third == Text::npos || third + 1 == argument.size()) return;
-    AddWarningLine(state, LineLabel(state.LineIndex) +
-                              ReadableText(TextView(argument).substr(third + 1)) +
-                              " follows the two fields of DONATE+DOWNLOAD and is not used");
+    AddWarningLine(
+        state, LineLabel(state.LineIndex) + ReadableText(TextView(argument).substr(third + 1)) +
+                   " follows the two fields of " + Tag(LineKind::Download) + " and is not used");
 }
 
 // "sub/" of "sub/name", or empty text.
@@ -298,30 +293,28 @@ void NotePageLine(BuildState& state, size_t lineIndex, TextView line) {
 // A picture or download tag followed by text that is not taken: the
 // fields and labels follow a colon.
 void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKind kind) {
-    TextView tag;
-    const char* hint = "";
-    if (kind == LineKind::InlineImages) {
-        tag = "INLINEIMAGE";
-    } else if (kind == LineKind::Screenshots) {
-        if (Contains(line, ":")) return;  // a label: looked up as it stands
-        tag = "SCREENSHOT";
-        hint = " (a label follows a colon: SCREENSHOT:label)";
-    } else if (kind == LineKind::Download) {
-        tag = "DONATE+DOWNLOAD";
-        if (BeginsWith(line, "DONATE+DOWNLOAD:")) return;
-        if (Contains(line, ":")) {
-            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
-                                      " is shown whole as the version (the colon does not follow "
-                                      "DONATE+DOWNLOAD)");
-            return;
-        }
-        hint = " (the fields follow a colon: DONATE+DOWNLOAD:last-version=...)";
-    } else {
+    if (kind != LineKind::InlineImages && kind != LineKind::Screenshots &&
+        kind != LineKind::Download) {
         return;
     }
+    const Text tag = Tag(kind);
+    Text hint;
+    if (kind == LineKind::Screenshots) {
+        if (Contains(line, ":")) return;  // a label: looked up as it stands
+        hint = " (a label follows a colon: " + tag + ":label)";
+    } else if (kind == LineKind::Download) {
+        if (BeginsWith(line, tag + ":")) return;
+        if (Contains(line, ":")) {
+            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
+                                      " is shown whole as the version (the colon does not follow " +
+                                      tag + ")");
+            return;
+        }
+        hint = " (the fields follow a colon: " + tag + ":last-version=...)";
+    }
     if (line.size() == tag.size()) return;
-    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) + " has text after " +
-                              Text(tag) + " that is not used" + hint);
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) + " has text after " + tag +
+                              " that is not used" + hint);
 }
 
 }  // namespace
@@ -472,8 +465,8 @@ void NoteDownloadLine(BuildState& state, TextView line) {
     SiteChecks& checks = state.Checks;
     if (!state.PageFile.CountsOpen) return;
     if (checks.DownloadPage == state.CurrentPage) {
-        AddWarningLine(state, LineLabel(state.LineIndex) +
-                                  "DONATE+DOWNLOAD is another download block on " +
+        AddWarningLine(state, LineLabel(state.LineIndex) + Tag(LineKind::Download) +
+                                  " is another download block on " +
                                   PageFileText(state.CurrentPage) + " (the first is on " +
                                   LinesText(checks.DownloadLine, checks.DownloadLine) + ")");
         return;
@@ -485,10 +478,10 @@ void NoteDownloadLine(BuildState& state, TextView line) {
 void FinishLineChecks(BuildState& state) {
     CloseLostRun(state);
     if (state.Checks.SiteNamed) return;
-    AddWarningLine(state, SiteName.empty()
-                              ? Text("the script has no WEBSITE: line: the site has no name")
-                              : "the script has no WEBSITE: line: the site keeps the name " +
-                                    ReadableText(SiteName) + " of the build before");
+    const Text missing = "the script has no " + Tag(LineKind::Website) + " line: the site ";
+    AddWarningLine(state, SiteName.empty() ? missing + "has no name"
+                                           : missing + "keeps the name " + ReadableText(SiteName) +
+                                                 " of the build before");
 }
 
 // Redirect pages of the project folder that this build did not write: the

@@ -16,10 +16,6 @@ namespace {
 
 constexpr long long kKnownThere = -1;
 
-// The tags without their colons, as the script's author writes them.
-const TextView kTags[] = {"WEBSITE", "DESC",        "PAGENAME",   "GHOST",
-                          "INCLUDE", "INLINEIMAGE", "SCREENSHOT", "DONATE+DOWNLOAD"};
-
 bool InCapitals(TextView word) {
     bool letter = false;
     for (char c : word) {
@@ -60,7 +56,9 @@ TextView MeantTag(TextView word) {
     if (word.empty()) return TextView();
     TextView best;
     size_t bestDistance = 0;
-    for (TextView tag : kTags) {
+    for (const ScriptTag& row : kScriptTags) {
+        if (row.Kind == LineKind::Comment) continue;  // "#" is no word to misspell
+        const TextView tag = TagWord(row.Tag);
         if (word == tag) return TextView();
         if (EqualIgnoringAsciiCase(word, tag)) return tag;
         if (!InCapitals(word)) continue;
@@ -369,7 +367,8 @@ void NoteTextLine(BuildState& state, size_t lineIndex, TextView line) {
 
 void NoteMissingFooter(BuildState& state, size_t page) {
     AddWarningLine(state, "page" + NumberText(static_cast<long long>(page + 1)) +
-                              ".html has no footer: its block does not end with a # line");
+                              ".html has no footer: its block does not end with a " +
+                              Text(TagOf(LineKind::Comment)) + " line");
 }
 
 void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile) {
