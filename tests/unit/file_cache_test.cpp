@@ -1,11 +1,10 @@
 // The build's cache of listings and reads gives the answers of listing and
 // reading afresh: lookups against FirstFileMatch and ListFiles over awkward
-// names, files the build creates after a listing, files it overwrites after
-// a read, and a page whose write fails under the cut-free close.
+// names, files the build creates after a listing, and files it overwrites
+// after a read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "builder/build_state.h"
 #include "support/file_listing.h"
@@ -211,50 +210,5 @@ TEST(FileCache, FileWrittenAfterAReadIsReadAgain) {
     EXPECT_TRUE(CachedReadFile(cache, path, bytes));
     EXPECT_EQ(bytes, "new");
 }
-
-// A page rebuilt shorter loses its old tail, and one rebuilt with the same
-// length keeps exactly the new bytes.
-TEST(FileCache, RebuiltPagesHoldExactlyTheNewBytes) {
-    TempFolder folder;
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", "PAGENAME");
-    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "");
-    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:ab\r\n#\r\n");
-    WriteBytesTo(folder.Path / "page1.html", "an old page, much longer than the new one\r\n");
-    Text message;
-    BuildScript(folder.Text() + "site.build.txt", message);
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "ab\r\n\r\n");
-    WriteBytesTo(folder.Path / "page1.html", "xy\r\nzz");
-    BuildScript(folder.Text() + "site.build.txt", message);
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "ab\r\n\r\n");
-}
-
-#ifndef _WIN32
-// Under a file-size limit the large pages cannot be written: each is a
-// "cannot write" problem and is left empty, never looking complete, whether
-// it is new (page1.html) or held an old page (page2.html); the small index
-// is written whole.
-TEST(FileCache, PageWhoseWriteFailsIsEmptyAndReported) {
-    TempFolder folder;
-    WriteBytesTo(folder.Path / "templates" / "site.header.html", Text(64 * 1024, 'h'));
-    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "");
-    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:a\r\n#\r\nPAGENAME:b\r\n#\r\n");
-    WriteBytesTo(folder.Path / "page2.html", "an old page that must not survive\r\n");
-    WriteBytesTo(folder.Path / "index.html", Text(100, 'i'));
-    const Text command = "cd '" + folder.Path.string() +
-                         "' && sh -c 'trap \"\" XFSZ; ulimit -f 16; exec \"$0\" site.build.txt' '" +
-                         PAGLOOM_EXE + "' </dev/null >message.out 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "");
-    EXPECT_EQ(ReadBytes(folder.Path / "page2.html"), "");
-    const Text out = ReadBytes(folder.Path / "message.out");
-    EXPECT_NE(out.find("Problems:\ncannot write page1.html\ncannot write page2.html\n"), Text::npos)
-        << out;
-    EXPECT_EQ(out.find("cannot write index.html"), Text::npos) << out;
-    const Text index = ReadBytes(folder.Path / "index.html");
-    EXPECT_EQ(index.substr(0, 2), "\r\n");  // the header holds no CR LF: nothing of it is kept
-    EXPECT_EQ(index.substr(index.size() - 4), "\r\n\r\n");
-}
-#endif
 
 }  // namespace

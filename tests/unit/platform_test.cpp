@@ -1,8 +1,9 @@
 // The platform layer: wildcard matching, listing order and exclusions, output
-// files and the "not shared" rule.
+// files, the "not shared" rule and a page the program cannot write whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/output_file.h"
 #include "common/platform.h"
@@ -142,6 +143,35 @@ TEST(OutputFile, RefusedNamesCountAsOpen) {
     EXPECT_FALSE(ReadFileBytes(folder.Text() + "a*b.html", bytes));
     EXPECT_FALSE(fs::exists(folder.Path / "a*b.html"));
 }
+
+#ifndef _WIN32
+// Under a file-size limit the large pages cannot be written: each is a
+// "cannot write" problem and is left empty, never looking complete, whether
+// it is new (page1.html) or held an old page (page2.html); the small index
+// is written whole.
+TEST(OutputFile, PageWhoseWriteFailsIsEmptyAndReported) {
+    TempFolder folder;
+    WriteBytesTo(folder.Path / "templates" / "site.header.html", Text(64 * 1024, 'h'));
+    WriteBytesTo(folder.Path / "templates" / "site.footer.html", "");
+    WriteBytesTo(folder.Path / "site.build.txt", "PAGENAME:a\r\n#\r\nPAGENAME:b\r\n#\r\n");
+    WriteBytesTo(folder.Path / "page2.html", "an old page that must not survive\r\n");
+    WriteBytesTo(folder.Path / "index.html", Text(100, 'i'));
+    const Text command = "cd '" + folder.Path.string() +
+                         "' && sh -c 'trap \"\" XFSZ; ulimit -f 16; exec \"$0\" site.build.txt' '" +
+                         PAGLOOM_EXE + "' </dev/null >message.out 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ReadBytes(folder.Path / "page1.html"), "");
+    EXPECT_EQ(ReadBytes(folder.Path / "page2.html"), "");
+    const Text out = ReadBytes(folder.Path / "message.out");
+    EXPECT_NE(out.find("Problems:\ncannot write page1.html\ncannot write page2.html\n"), Text::npos)
+        << out;
+    EXPECT_EQ(out.find("cannot write index.html"), Text::npos) << out;
+    const Text index = ReadBytes(folder.Path / "index.html");
+    EXPECT_EQ(index.substr(0, 2), "\r\n");  // the header holds no CR LF: nothing of it is kept
+    EXPECT_EQ(index.substr(index.size() - 4), "\r\n\r\n");
+}
+#endif
 
 TEST(ReadFirstBytes, AtMostTheCountFromTheStart) {
     TempFolder folder;

@@ -1,7 +1,7 @@
 // A rebuild touches only what changed: an output file that already holds
 // exactly the bytes of the build keeps its modification time (and on POSIX
 // its change time and inode); one whose bytes differ is written, and one
-// that is longer is cut.
+// that is longer is cut, whoever wrote what it held.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,23 +91,50 @@ struct Project {
 
 using Names = std::vector<std::string>;
 
+// What page2.html holds before the rebuild, made from what the first build
+// wrote there: as it was, with an old tail after it, or as many other bytes.
+std::string AsBuilt(const std::string& built) {
+    return built;
+}
+std::string WithATail(const std::string& built) {
+    return built + "an old tail\r\n";
+}
+std::string OtherBytes(const std::string& built) {
+    return std::string(built.size(), 'x');
+}
+
+// Each row rebuilds over the first build: the files touched are those that
+// changed, and every file then holds exactly a fresh build's bytes.
 TEST(Rebuild, TouchesOnlyWhatChanged) {
     const struct {
         const char* change;
         std::string secondPageText;
+        std::string (*page2OnDisk)(const std::string& built);
         Names touched;
     } rows[] = {
-        {"nothing", "Text of two", {}},
-        {"one page's text, same length", "Text of 2!!", {"page2.html"}},
-        {"one page's text, longer", "Text of two, and more of it", {"page2.html"}},
+        {"nothing", "Text of two", AsBuilt, {}},
+        {"one page's text, same length", "Text of 2!!", AsBuilt, {"page2.html"}},
+        {"one page's text, longer", "Text of two, and more of it", AsBuilt, {"page2.html"}},
+        {"the page on disk longer than the build's", "Text of two", WithATail, {"page2.html"}},
+        {"the page on disk of the build's length, other bytes",
+         "Text of two",
+         OtherBytes,
+         {"page2.html"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.change);
         Project project;
         project.Build(Script("Text of two"));
+        const fs::path page2 = project.Folder.Path / "page2.html";
+        WriteBytesTo(page2, row.page2OnDisk(ReadBytes(page2)));
         const auto before = project.DatedBack();
         project.Build(Script(row.secondPageText));
         EXPECT_EQ(project.Touched(before), row.touched);
+        Project fresh;
+        fresh.Build(Script(row.secondPageText));
+        for (const char* name : kOutputs)
+            EXPECT_EQ(ReadBytes(project.Folder.Path / name), ReadBytes(fresh.Folder.Path / name))
+                << name;
     }
 }
 
