@@ -16,20 +16,13 @@ LineKind KindOfLine(TextView line) {
     return tag == nullptr ? LineKind::FreeText : tag->Kind;
 }
 
+// The link to page number N (from 1), in quotes.
 Text QuotedPageLink(int pageNumber) {
-    Text link = "\"page";
-    AppendNumber(link, pageNumber);
-    return link.append(".html\"");
+    return "\"" + PageFileName(pageNumber - 1) + "\"";
 }
 
 Text PageFilePath(const BuildState& state, int pageIndex) {
-    Text path = state.ProjectFolder + "page";
-    AppendNumber(path, pageIndex + 1);
-    return path.append(".html");
-}
-
-Text TemplatePath(const BuildState& state, const char* suffix) {
-    return state.ProjectFolder + "templates\\" + state.BaseName + suffix;
+    return state.ProjectFolder + PageFileName(pageIndex);
 }
 
 // Bubble text: the text between the first " (" and the first ")" after it;
@@ -58,11 +51,6 @@ void RegisterPage(BuildState& state, TextView line) {
         state.PageTitle.push_back(rest);
     }
     state.PageBalloon.push_back(std::move(balloon));
-}
-
-// The page file's name as the pages link it.
-Text PageFileName(int pageIndex) {
-    return "page" + NumberText(pageIndex + 1) + ".html";
 }
 
 // The page's text is looked at for the files it links to before it is
@@ -101,7 +89,7 @@ void StartPage(BuildState& state, TextView line) {
     OpenPage(state, page, line);
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
-    NotePicturePattern(state, "img/" + state.PageName[static_cast<size_t>(page)] + "_logo.*", icon,
+    NotePicturePattern(state, state.PageName[static_cast<size_t>(page)], kLogoSuffix, icon,
                        PageFileName(page));
     const Text titleLine = title + " - " + SiteName + "</tit";
     Text room;
@@ -187,10 +175,10 @@ size_t DispatchLine(BuildState& state, size_t index) {
 void DerivePaths(BuildState& state, const Text& scriptPath) {
     state.ProjectFolder = PathFolder(scriptPath);
     state.BaseName = ScriptBaseName(scriptPath);
-    state.HeaderPath = TemplatePath(state, ".header.html");
-    state.FooterPath = TemplatePath(state, ".footer.html");
-    state.DownloadPath = TemplatePath(state, ".donate+download.html");
-    state.PictureFolder = state.ProjectFolder + "img\\";
+    state.HeaderPath = TemplatePath(state.ProjectFolder, state.BaseName + Text(kHeaderSuffix));
+    state.FooterPath = TemplatePath(state.ProjectFolder, state.BaseName + Text(kFooterSuffix));
+    state.DownloadPath = TemplatePath(state.ProjectFolder, state.BaseName + Text(kDownloadSuffix));
+    state.PictureFolder = PicturePath(state.ProjectFolder, "");
 }
 
 // Notepad's "Unicode" is UTF-16 with its byte-order mark first; built byte
@@ -228,10 +216,10 @@ bool ReadTemplatesFirst(BuildState& state) {
     if (HasProblems(state.Problems)) return false;
     CachedReadFile(state.Cache, state.HeaderPath, bytes);
     NoteDeclaredCharset(state, bytes);
-    const char* const suffixes[] = {".header.html", ".footer.html", ".donate+download.html"};
+    const TextView suffixes[] = {kHeaderSuffix, kFooterSuffix, kDownloadSuffix};
     for (size_t k = 0; k < paths.size(); ++k) {
         CachedReadFile(state.Cache, *paths[k], bytes);
-        NoteFileEncoding(state, "templates/" + state.BaseName + suffixes[k], bytes);
+        NoteFileEncoding(state, LinkedTemplate(state.BaseName + Text(suffixes[k])), bytes);
     }
     return true;
 }

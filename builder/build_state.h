@@ -281,9 +281,12 @@ struct BuildState {
 };
 
 // builder/project_files.cpp
-Text PathFolder(Text path);
-Text PathFileName(Text path);
-Text ScriptBaseName(const Text& scriptPath);
+// The path's folder with backslashes, or empty; a linked name's folder
+// with "/" ("sub/" of "sub/name"), or empty.
+Text PathFolder(TextView path);
+TextView LinkFolder(TextView name);
+// A file of the templates folder as the pages link it: templates/<name>.
+Text LinkedTemplate(TextView name);
 bool ReadWholeFile(Text path, Text& text);
 bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts);
 size_t LineCount(const BuildState& state);
@@ -298,7 +301,7 @@ void CloseBuildOutput(BuildState& state, OutputFile& file);
 // names stay valid until the next lookup.
 TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix);
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix);
-// The page's logo, img\<name>_logo.*, as FirstPictureMatch finds it.
+// The page's logo, img\<name><kLogoSuffix>, as FirstPictureMatch finds it.
 TextView PageLogo(BuildState& state, size_t page);
 // A file name of the project as the pages' addresses hold it: "#", "?", "%"
 // and '"', which would end or change an address, percent-encoded; every
@@ -368,9 +371,10 @@ void NoteFileEncoding(BuildState& state, const Text& name, TextView bytes);
 // The script's lines from `from` up to, not including, `to`, once walked.
 void NoteLinesEncoding(BuildState& state, size_t from, size_t to);
 void NoteMissingFooter(BuildState& state, size_t page);
-// A picture looked up by a pattern ("img/x_logo.*") for a page file;
+// A picture looked up by its pattern img/<stem><suffix> for a page file;
 // found is empty when nothing matched.
-void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile);
+void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
+                        TextView pageFile);
 // A picture of the img folder that a page links, found there.
 void NoteListedPicture(BuildState& state, TextView found);
 void NoteOutputWritten(BuildState& state, const Text& name);

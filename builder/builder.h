@@ -10,6 +10,32 @@ extern Text ScriptPath;
 // The site's name from the last "WEBSITE:" line built; kept between builds.
 extern Text SiteName;
 
+// The names of a project's files, decided here for the build and for the
+// new-project command. Paths are put together with "\" (the platform layer
+// takes "/" for it where it must); a folder ends with its separator or is
+// empty.
+//
+// The site script <base>.build.txt: its base name is its file name up to,
+// not including, its first ".".
+constexpr TextView kScriptSuffix = ".build.txt";
+Text ScriptBaseName(TextView scriptPath);
+// The templates folder beside the script, which holds the page templates
+// <base><suffix> and the included bodies.
+constexpr TextView kTemplatesFolder = "templates";
+constexpr TextView kHeaderSuffix = ".header.html";
+constexpr TextView kFooterSuffix = ".footer.html";
+constexpr TextView kDownloadSuffix = ".donate+download.html";
+Text TemplatePath(TextView folder, TextView name);
+// The img folder beside the script. A page's logo is the first picture
+// <page name>_logo.*, the index page's icon the first <base>.* there.
+constexpr TextView kPictureFolder = "img";
+constexpr TextView kLogoSuffix = "_logo.*";
+constexpr TextView kSiteIconSuffix = ".*";
+Text PicturePath(TextView folder, TextView name);
+// The file of the page with this index (from 0), as the pages link it:
+// page<N>.html, N from 1.
+Text PageFileName(long long pageIndex);
+
 // Builds one script from start to end and gives the completion message.
 // True when nothing failed.
 bool BuildScript(const Text& scriptPath, Text& message);

@@ -22,13 +22,13 @@ Text LinkedName(TextView name) {
 // reach outside the project) leaves the tag line itself in the page.
 void WriteIncludedBody(BuildState& state, TextView line) {
     const Text name = RemoveAll(line, "INCLUDE:");
-    const Text path = state.ProjectFolder + "templates\\" + name;
+    const Text path = TemplatePath(state.ProjectFolder, name);
     Text body(line);
     if (!NameStaysInProject(name)) {
         AddProblem(state.Problems, ProblemCannotRead(PlatformPathText(path)));
         NoteUnreadBody(state, line, name, true);
     } else if (ReadProjectFile(state, path, body)) {
-        NoteFileEncoding(state, LinkedName("templates/" + name), body);
+        NoteFileEncoding(state, LinkedName(LinkedTemplate(name)), body);
     } else {
         NoteUnreadBody(state, line, name, false);
     }
@@ -50,8 +50,8 @@ void WriteRedirectPage(BuildState& state, TextView line) {
     const Text linked = LinkedName(name);
     NoteOutputWritten(state, linked);
     NoteOutputIdentity(state, redirect, true, state.LineIndex, line);
-    WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page" +
-                            NumberText(state.CurrentPage + 1) + ".html\">");
+    WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=" +
+                            PageFileName(state.CurrentPage) + "\">");
     CloseBuildOutput(state, redirect);
     NoteRedirectPage(state, line, linked, &redirect);
 }

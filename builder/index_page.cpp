@@ -10,8 +10,8 @@ namespace {
 Text IndexHeader(BuildState& state) {
     Text header;
     ReadProjectFile(state, state.HeaderPath, header);
-    const Text siteIcon(FirstPictureMatch(state, state.BaseName, ".*"));
-    NotePicturePattern(state, "img/" + state.BaseName + ".*", siteIcon, "index.html");
+    const Text siteIcon(FirstPictureMatch(state, state.BaseName, kSiteIconSuffix));
+    NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, "index.html");
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);
@@ -52,11 +52,11 @@ constexpr size_t kSettledSize = 64 * 1024;
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
-    NotePicturePattern(state, "img/" + state.PageName[page] + "_logo.*", icon, "index.html");
+    NotePicturePattern(state, state.PageName[page], kLogoSuffix, icon, "index.html");
     WriteBytes(index, Repeat(3, '\t'));
-    WriteBytes(index, "<li><a href=\"page");
-    WriteBytes(index, NumberText(static_cast<long long>(page + 1)));
-    WriteBytes(index, ".html\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
+    WriteBytes(index, "<li><a href=\"");
+    WriteBytes(index, PageFileName(static_cast<long long>(page)));
+    WriteBytes(index, "\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
     WriteBytes(index, NameInAddress(icon, state.Room.Spare));
     WriteBytes(index, "\" alt=\"\" />");
     WriteBytes(index, state.PageTitle[page]);

@@ -63,24 +63,37 @@ void SplitLineBreaks(Text& text, std::vector<size_t>& lineStarts) {
 
 }  // namespace
 
-// The path up to and including its last backslash ("/" counts as one), or
-// empty text.
-Text PathFolder(Text path) {
-    path = WithBackslashes(std::move(path));
-    const int last = FindLast(path, "\\");
-    return last == 0 ? Text() : Left(path, last);
+// The path's folder with backslashes ("/" counts as one), or empty text.
+Text PathFolder(TextView path) {
+    return WithBackslashes(Text(FolderOfPath(path)));
 }
 
-// The path after its last backslash, or the whole path.
-Text PathFileName(Text path) {
-    path = WithBackslashes(std::move(path));
-    const int last = FindLast(path, "\\");
-    return last == 0 ? path : path.substr(static_cast<size_t>(last));
+Text ScriptBaseName(TextView scriptPath) {
+    return ParseField(NameOfPath(scriptPath), ".", 1);
 }
 
-// The script's file name up to, not including, its first ".".
-Text ScriptBaseName(const Text& scriptPath) {
-    return ParseField(PathFileName(scriptPath), ".", 1);
+Text TemplatePath(TextView folder, TextView name) {
+    return Text(folder).append(kTemplatesFolder).append("\\").append(name);
+}
+
+Text LinkedTemplate(TextView name) {
+    return Text(kTemplatesFolder).append("/").append(name);
+}
+
+Text PicturePath(TextView folder, TextView name) {
+    return Text(folder).append(kPictureFolder).append("\\").append(name);
+}
+
+Text PageFileName(long long pageIndex) {
+    Text name = "page";
+    AppendNumber(name, pageIndex + 1);
+    return name.append(".html");
+}
+
+// "sub/" of "sub/name", or empty text.
+TextView LinkFolder(TextView name) {
+    const size_t cut = name.find_last_of('/');
+    return cut == TextView::npos ? TextView() : name.substr(0, cut + 1);
 }
 
 // Reads the whole file into the text. A file that is missing or cannot be
@@ -152,9 +165,8 @@ void SplitPicturePattern(BuildState& state, TextView stem, TextView suffix, Text
                          TextView& pattern) {
     Text& path = state.Room.PicturePattern;
     path.assign(state.PictureFolder).append(stem).append(suffix);
-    const size_t cut = path.find_last_of("\\/") + 1;
-    folder = TextView(path).substr(0, cut);
-    pattern = TextView(path).substr(cut);
+    folder = FolderOfPath(path);
+    pattern = NameOfPath(path);
 }
 
 }  // namespace
@@ -178,7 +190,7 @@ TextView PageLogo(BuildState& state, size_t page) {
         CurrentListing(state.Cache, state.PictureFolder) == logo.Listing) {
         return logo.Name;
     }
-    logo.Name = FirstPictureMatch(state, name, "_logo.*");
+    logo.Name = FirstPictureMatch(state, name, kLogoSuffix);
     logo.Listing = plain ? CurrentListing(state.Cache, state.PictureFolder) : 0;
     return logo.Name;
 }

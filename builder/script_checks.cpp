@@ -21,10 +21,6 @@ Text Tag(LineKind kind) {
     return Text(TagOf(kind));
 }
 
-Text PageFileText(long long pageIndex) {
-    return "page" + NumberText(pageIndex + 1) + ".html";
-}
-
 // "line N" or "lines N–M", with the dash of the build's code page.
 Text LinesText(size_t first, size_t last) {
     if (first == last) return "line " + NumberText(static_cast<long long>(first + 1));
@@ -61,7 +57,7 @@ void CloseLostRun(BuildState& state) {
     } else {
         line += "the " + Tag(LineKind::Comment) + " line on " +
                 LinesText(checks.ClosingLine, checks.ClosingLine) + " closed " +
-                PageFileText(checks.ClosedPage) + ")";
+                PageFileName(checks.ClosedPage) + ")";
     }
     AddWarningLine(state, std::move(line));
 }
@@ -96,7 +92,7 @@ void NoteStrayPageNames(BuildState& state, size_t lineIndex, TextView line) {
     }
     AddWarningLine(state, LineLabel(lineIndex) + where +
                               " counts a page that is never written (the footers link to " +
-                              PageFileText(state.PageCount) + ")");
+                              PageFileName(state.PageCount) + ")");
 }
 
 // The size of the invisible character that begins the text (0 for none),
@@ -212,12 +208,6 @@ void NoteDownloadFields(BuildState& state, TextView line) {
                    " follows the two fields of " + Tag(LineKind::Download) + " and is not used");
 }
 
-// "sub/" of "sub/name", or empty text.
-TextView FolderPart(TextView name) {
-    const size_t cut = name.find_last_of('/');
-    return cut == TextView::npos ? TextView() : name.substr(0, cut + 1);
-}
-
 bool EndsWithIgnoringCase(TextView name, TextView end) {
     if (name.size() < end.size()) return false;
     const TextView tail = name.substr(name.size() - end.size());
@@ -228,14 +218,14 @@ bool EndsWithIgnoringCase(TextView name, TextView end) {
 // Why a redirect page could not be written, when it can be told.
 Text RedirectRefusal(const BuildState& state, const Text& linked) {
     if (linked.empty()) return ": the name is empty";
-    const TextView folder = FolderPart(linked);
+    const TextView folder = LinkFolder(linked);
     if (!folder.empty()) {
         Text path = state.ProjectFolder;
         for (char c : folder.substr(0, folder.size() - 1))
             path += c == '/' ? '\\' : c;
         if (!PathExists(path)) return ": there is no folder " + ShownName(folder);
     }
-    const Text page = PageFileText(state.CurrentPage);
+    const Text page = PageFileName(state.CurrentPage);
     if (state.PageFile.CountsOpen && linked.size() == page.size() &&
         EndsWithIgnoringCase(linked, page)) {
         return ": it is the page being written";
@@ -387,7 +377,7 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
             if (!lost && !state.PageFile.CountsOpen) {
                 AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
                                           " stands between pages: it leads to " +
-                                          PageFileText(state.CurrentPage) + ", the page before it");
+                                          PageFileName(state.CurrentPage) + ", the page before it");
             }
             break;
         default:
@@ -438,9 +428,9 @@ void NoteRedirectPage(BuildState& state, TextView line, const Text& name, const 
     }
     if (!name.empty() && name[0] == ' ')
         AddWarningLine(state, label + " writes a name that begins with a space");
-    const TextView folder = FolderPart(name);
+    const TextView folder = LinkFolder(name);
     if (!folder.empty()) {
-        const Text target = PageFileText(state.CurrentPage);
+        const Text target = PageFileName(state.CurrentPage);
         AddWarningLine(state, label + " is not in the project folder's top level: its link to " +
                                   target + " leads to " + ShownName(folder) + target);
     }
@@ -452,11 +442,11 @@ void NoteUnreadBody(BuildState& state, TextView line, const Text& name, bool ref
         AddWarningLine(state, label + " cannot be read: the name leads out of the project folder");
     } else if (name.empty()) {
         AddWarningLine(state, label + " names no file");
-    } else if (PathExists(state.ProjectFolder + "templates\\" + name)) {
+    } else if (PathExists(TemplatePath(state.ProjectFolder, name))) {
         AddWarningLine(state, label + " cannot be read");
     } else {
-        AddWarningLine(state,
-                       label + " finds no file templates/" + ShownName(name) + SpaceHint(name));
+        AddWarningLine(
+            state, label + " finds no file " + LinkedTemplate(ShownName(name)) + SpaceHint(name));
     }
 }
 
@@ -467,7 +457,7 @@ void NoteDownloadLine(BuildState& state, TextView line) {
     if (checks.DownloadPage == state.CurrentPage) {
         AddWarningLine(state, LineLabel(state.LineIndex) + Tag(LineKind::Download) +
                                   " is another download block on " +
-                                  PageFileText(state.CurrentPage) + " (the first is on " +
+                                  PageFileName(state.CurrentPage) + " (the first is on " +
                                   LinesText(checks.DownloadLine, checks.DownloadLine) + ")");
         return;
     }
@@ -503,7 +493,7 @@ void NoteLeftoverRedirects(BuildState& state) {
         const long long pages = static_cast<long long>(state.PageName.size());
         Text line = ReadableText(name) +
                     " is a redirect page left from an earlier build: it leads to " +
-                    PageFileText(target - 1);
+                    PageFileName(target - 1);
         line += target >= 1 && target <= pages
                     ? ", now " + ReadableText(state.PageTitle[static_cast<size_t>(target - 1)])
                     : ", which this build does not write";

@@ -229,8 +229,7 @@ Presence FindInProject(BuildState& state, const Text& name, Text& onDisk) {
     const auto known = state.Checks.Names.find(TextView(name));
     if (known != state.Checks.Names.end() && known->second == kKnownThere) return Presence::There;
     if (name.find('\\') != Text::npos) return Presence::Missing;
-    const size_t cut = name.find_last_of('/');
-    const Text folder = cut == Text::npos ? Text() : name.substr(0, cut + 1);
+    const TextView folder = LinkFolder(name);
     const TextView file = TextView(name).substr(folder.size());
     // A "*" or "?" of the name (an address may hold one, escaped) matches
     // as a wildcard in the listing: only the name itself counts then.
@@ -240,7 +239,7 @@ Presence FindInProject(BuildState& state, const Text& name, Text& onDisk) {
         if (listed == file) return Presence::There;
         if (presence == Presence::Missing && (!wild || EqualIgnoringAsciiCase(listed, file))) {
             presence = Presence::OtherCase;
-            onDisk = folder + Text(listed);
+            onDisk.assign(folder).append(listed);
         }
     }
     return presence;
@@ -248,8 +247,8 @@ Presence FindInProject(BuildState& state, const Text& name, Text& onDisk) {
 
 // A picture pattern ("img/x_logo.*") is there when something matches it.
 bool PatternMatches(BuildState& state, const Text& pattern) {
-    const size_t cut = pattern.find_last_of('/');
-    return !ListProjectFiles(state, pattern.substr(0, cut + 1), pattern.substr(cut + 1)).empty();
+    const TextView folder = LinkFolder(pattern);
+    return !ListProjectFiles(state, folder, TextView(pattern).substr(folder.size())).empty();
 }
 
 Text PlacesText(const FileReference& reference) {
@@ -366,14 +365,17 @@ void NoteTextLine(BuildState& state, size_t lineIndex, TextView line) {
 }
 
 void NoteMissingFooter(BuildState& state, size_t page) {
-    AddWarningLine(state, "page" + NumberText(static_cast<long long>(page + 1)) +
-                              ".html has no footer: its block does not end with a " +
+    AddWarningLine(state, PageFileName(static_cast<long long>(page)) +
+                              " has no footer: its block does not end with a " +
                               Text(TagOf(LineKind::Comment)) + " line");
 }
 
-void NotePicturePattern(BuildState& state, const Text& pattern, TextView found, TextView pageFile) {
+void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
+                        TextView pageFile) {
     if (found.empty()) {
-        NoteReference(state, "?" + pattern, pageFile);
+        Text& pattern = state.Checks.Linked;
+        pattern.assign("?img/").append(stem).append(suffix);
+        NoteReference(state, pattern, pageFile);
         return;
     }
     // A logo is linked by its page and by the index: known to be there.

@@ -38,8 +38,8 @@ Text PublishedName(TextView linked) {
 // script, the templates and the publish's target file.
 bool IsPrivateFile(const Text& name, const Text& scriptPath) {
     const Text lower = LowerCase(name);
-    return BeginsWith(lower, "templates/") || lower == LowerCase(PathFileName(scriptPath)) ||
-           lower == LowerCase(PathFileName(PublishTargetPath(scriptPath)));
+    return BeginsWith(lower, LinkedTemplate("")) || lower == LowerCase(NameOfPath(scriptPath)) ||
+           lower == LowerCase(NameOfPath(PublishTargetPath(scriptPath)));
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ int FindLast(TextView text, TextView pattern) {
     return Find(-1, text, pattern);
 }
 
+TextView FolderOfPath(TextView path) {
+    const size_t last = path.find_last_of("\\/");
+    return last == TextView::npos ? TextView() : path.substr(0, last + 1);
+}
+
+TextView NameOfPath(TextView path) {
+    return path.substr(FolderOfPath(path).size());
+}
+
 // Removes every occurrence, left to right without overlap; text that a
 // removal brings together is not searched again.
 Text RemoveAll(TextView text, TextView pattern) {

@@ -44,6 +44,11 @@ bool EqualIgnoringAsciiCase(TextView a, TextView b);
 int HexDigitValue(char c);
 Text Repeat(int n, char character);
 
+// A path split at its last separator ("\" or "/"): the folder up to and
+// including it, or empty; and the name after it, or the whole path.
+TextView FolderOfPath(TextView path);
+TextView NameOfPath(TextView path);
+
 // True when the text begins with the pattern (Find from 1 gives 1).
 bool BeginsWith(TextView text, TextView pattern);
 // True when the text contains the pattern (Find from 1 gives anything but 0).

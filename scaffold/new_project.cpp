@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "builder/builder.h"
 #include "common/command_dialogs.h"
 #include "common/problems.h"
 #include "common/resources.h"
@@ -17,23 +18,12 @@ struct ProjectFile {
     const char* Resource;
 };
 
-// The project folder: the chosen path up to and including its last
-// backslash (or slash, which a path typed on the console may use).
-Text ChosenFolder(const Text& chosen) {
-    const size_t last = chosen.find_last_of("\\/");
-    return last == Text::npos ? Text() : chosen.substr(0, last + 1);
-}
-
-Text ChosenBaseName(const Text& chosen, const Text& folder) {
-    return ParseField(chosen.substr(folder.size()), ".", 1);
-}
-
 std::vector<ProjectFile> DefaultFiles(const Text& folder, const Text& base) {
     return {
-        {folder + base + ".build.txt", "WSCRIPT"},
-        {folder + "templates\\" + base + ".header.html", "WHEADER"},
-        {folder + "templates\\" + base + ".footer.html", "WFOOTER"},
-        {folder + "templates\\" + base + ".donate+download.html", "WDONDOL"},
+        {folder + base + Text(kScriptSuffix), "WSCRIPT"},
+        {TemplatePath(folder, base + Text(kHeaderSuffix)), "WHEADER"},
+        {TemplatePath(folder, base + Text(kFooterSuffix)), "WFOOTER"},
+        {TemplatePath(folder, base + Text(kDownloadSuffix)), "WDONDOL"},
     };
 }
 
@@ -42,7 +32,7 @@ std::vector<ProjectFile> DefaultFiles(const Text& folder, const Text& base) {
 std::vector<ProjectFile> SupportFiles(const Text& folder) {
     return {
         {folder + "jquery.anchor.js", "WANCHOR"},
-        {folder + "img\\zip.png", "WZIPPNG"},
+        {PicturePath(folder, "zip.png"), "WZIPPNG"},
     };
 }
 
@@ -58,8 +48,9 @@ bool FolderHoldsMatch(const Text& folder, TextView pattern) {
 // The index page shows the first img\<base>.* as the site's icon; a new
 // project gets a default one unless a picture of that name is there.
 void WriteSiteIconWhenAbsent(const Text& folder, const Text& base, ProblemList& problems) {
-    if (base.empty() || FolderHoldsMatch(folder + "img\\", base + ".*")) return;
-    const Text path = folder + "img\\" + base + ".png";
+    if (base.empty() || FolderHoldsMatch(PicturePath(folder, ""), base + Text(kSiteIconSuffix)))
+        return;
+    const Text path = PicturePath(folder, base + ".png");
     if (!ExtractResource("WSITEPNG", path)) {
         AddProblem(problems, ProblemCannotWrite(path));
     }
@@ -117,7 +108,8 @@ std::vector<Text> OtherSiteScripts(const Text& folder, const Text& scriptName) {
     if (!ListFolderNames(folder, names)) return others;
     for (size_t i = 0; i < NameCount(names); ++i) {
         const TextView name = NameAt(names, i);
-        if (MatchesPattern(name, "*.build.txt") && UpperCase(Text(name)) != UpperCase(scriptName))
+        if (MatchesPattern(name, "*" + Text(kScriptSuffix)) &&
+            UpperCase(Text(name)) != UpperCase(scriptName))
             others.emplace_back(name);
     }
     std::sort(others.begin(), others.end());
@@ -126,7 +118,7 @@ std::vector<Text> OtherSiteScripts(const Text& folder, const Text& scriptName) {
 
 // Asks before a project is laid out beside another site; true to go on.
 bool MayShareTheFolder(WindowHandle owner, const Text& folder, const Text& base) {
-    const std::vector<Text> others = OtherSiteScripts(folder, base + ".build.txt");
+    const std::vector<Text> others = OtherSiteScripts(folder, base + Text(kScriptSuffix));
     if (others.empty()) return true;
     Text named = others[0];
     for (size_t i = 1; i < others.size(); ++i)
@@ -161,24 +153,24 @@ void WriteFromResourceWhenAbsent(const Text& path, const char* resource, Problem
 
 bool NewProject(WindowHandle owner, Text* createdScript) {
     if (createdScript != nullptr) createdScript->clear();
-    const Text chosen = Trim(SaveFileDialog(
-        ScriptFileDialog(owner, "Save pagloom script as", ".build.txt", DialogCreatePrompt)));
+    const Text chosen = Trim(SaveFileDialog(ScriptFileDialog(
+        owner, "Save pagloom script as", Text(kScriptSuffix), DialogCreatePrompt)));
     if (chosen.empty()) return true;
 
-    const Text folder = ChosenFolder(chosen);
+    const Text folder(FolderOfPath(chosen));
     if (!ProjectFolderReady(folder)) {
         const Text problem = ProblemCannotCreateFolder(FolderPath(folder));
         ShowClosingMessage(owner, problem, false);
         return false;
     }
-    const Text base = ChosenBaseName(chosen, folder);
+    const Text base = ScriptBaseName(chosen);
     const std::vector<ProjectFile> files = DefaultFiles(folder, base);
     if (!MayShareTheFolder(owner, folder, base)) return true;
     if (!MayReplaceExisting(owner, files)) return true;
 
     ProblemList problems;
-    MakeProjectFolder(folder + "templates", problems);
-    MakeProjectFolder(folder + "img", problems);
+    MakeProjectFolder(folder + Text(kTemplatesFolder), problems);
+    MakeProjectFolder(folder + Text(kPictureFolder), problems);
     MakeProjectFolder(folder + "zip", problems);
     for (const ProjectFile& file : files)
         WriteFromResource(file.Path, file.Resource, problems);

@@ -152,14 +152,18 @@ TEST(ReadScriptLines, EveryKindOfLineEndBuildsTheSamePages) {
 
 TEST(PathParts, FolderFileAndBase) {
     EXPECT_EQ(PathFolder("D:\\Sites\\demo.build.txt"), "D:\\Sites\\");
-    EXPECT_EQ(PathFileName("D:\\Sites\\demo.build.txt"), "demo.build.txt");
+    EXPECT_EQ(NameOfPath("D:\\Sites\\demo.build.txt"), "demo.build.txt");
     EXPECT_EQ(PathFolder("D:/Sites/demo.build.txt"), "D:\\Sites\\");
-    EXPECT_EQ(PathFileName("D:/Sites/demo.build.txt"), "demo.build.txt");
+    EXPECT_EQ(FolderOfPath("D:/Sites\\demo.build.txt"), "D:/Sites\\");
+    EXPECT_EQ(NameOfPath("D:/Sites/demo.build.txt"), "demo.build.txt");
     EXPECT_EQ(PathFolder("my.site.build.txt"), "");
-    EXPECT_EQ(PathFileName("D:\\Sites\\"), "");
+    EXPECT_EQ(NameOfPath("D:\\Sites\\"), "");
     EXPECT_EQ(ScriptBaseName("D:\\Sites\\demo.build.txt"), "demo");
     EXPECT_EQ(ScriptBaseName("my.site.build.txt"), "my");
     EXPECT_EQ(ScriptBaseName("nodot"), "nodot");
+    EXPECT_EQ(TemplatePath("D:\\Sites\\", "demo.header.html"),
+              "D:\\Sites\\templates\\demo.header.html");
+    EXPECT_EQ(PageFileName(0), "page1.html");
 }
 
 TEST(ReadWholeFile, Outcomes) {
