@@ -293,28 +293,30 @@ bool ReadFileBytes(const Text& path, Text& bytes, FileIdentity* identity) {
 }
 
 // Open, read, close and nothing more: a build reads the start of every
-// screenshot. A folder fails its read; a pipe, opened without blocking,
-// gives nothing.
+// screenshot. A read that gives less than it was asked for ends the bytes
+// (for a file, its end), so a picture smaller than the count takes one read;
+// the bytes are read through a buffer of the stack, so that the text is not
+// cleared to the count first. A folder fails its read; a pipe, opened
+// without blocking, gives nothing.
 bool ReadFirstBytes(const Text& path, size_t count, Text& bytes) {
     bytes.clear();
     const Text osPath = PosixOsPath(path);
     if (PosixHasWildcard(osPath)) return false;
     const int fd = open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    bytes.resize(count);
-    size_t done = 0;
+    char buffer[16 * 1024];
     bool ok = true;
-    while (done < count) {
-        const ssize_t got = read(fd, bytes.data() + done, count - done);
+    while (bytes.size() < count) {
+        const size_t asked = std::min(sizeof buffer, count - bytes.size());
+        const ssize_t got = read(fd, buffer, asked);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        done += static_cast<size_t>(got);
+        ok = got >= 0;
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (static_cast<size_t>(got) < asked) break;
     }
     close(fd);
-    bytes.resize(ok ? done : 0);
+    if (!ok) bytes.clear();
     return ok;
 }
 
