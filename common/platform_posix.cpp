@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 #if defined(__APPLE__)
@@ -42,6 +44,8 @@
 #include "common/console_dialogs.h"
 #include "common/platform.h"
 #include "common/wildcard_match.h"
+
+extern char** environ;
 
 namespace {
 
@@ -514,39 +518,35 @@ namespace {
 // taken to be showing the document.
 constexpr int kViewerVerdictMs = 1500;
 
-// In the detached child: runs the viewer in a child of its own and gives
-// the status that tells the program whether it failed.
-[[noreturn]] void PosixRunViewer(const char* viewer, const Text& osPath) {
-    setsid();
-    const int devNull = open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-    }
-    const pid_t opener = fork();
-    if (opener == 0) {
-        execlp(viewer, viewer, osPath.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (opener < 0) _exit(1);
+// The opener's verdict: true when it ended well or still runs. One that
+// still runs is waited for by a thread of its own, so that it leaves no
+// zombie behind.
+bool PosixViewerVerdict(pid_t opener) {
     for (int waited = 0; waited < kViewerVerdictMs; waited += 10) {
         int status = 0;
         const pid_t ended = waitpid(opener, &status, WNOHANG);
-        if (ended == opener) _exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
-        if (ended < 0 && errno != EINTR) _exit(1);
+        if (ended == opener) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR) return false;
         const timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
     }
-    _exit(0);  // still running: left to the system's init
+    std::thread([opener] {
+        int status = 0;
+        while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 }  // namespace
 
-// Starts the desktop's opener (xdg-open, or open on macOS) in a detached
-// child, which waits a moment for its verdict, so that the command returns
-// soon and the viewer outlives the program. False when the opener is
-// missing or ended with a failure.
+// Starts the desktop's opener (xdg-open, or open on macOS) with
+// posix_spawnp, which neither copies the program nor runs anything of it
+// in the child (a fork would copy the server's threads' locks as they
+// stand), in a session of its own with /dev/null for its standard input,
+// output and error, so that the viewer outlives the program; it waits a
+// moment for the opener's verdict, so that the command returns soon. False
+// when the opener is missing or ended with a failure.
 bool OpenWithSystemViewer(const Text& path) {
 #if defined(__APPLE__)
     const char* viewer = "open";
@@ -554,14 +554,19 @@ bool OpenWithSystemViewer(const Text& path) {
     const char* viewer = "xdg-open";
 #endif
     const Text osPath = PosixOsPath(path);
-    const pid_t child = fork();
-    if (child == 0) PosixRunViewer(viewer, osPath);
-    if (child < 0) return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char* const argv[] = {const_cast<char*>(viewer), const_cast<char*>(osPath.c_str()), nullptr};
+    pid_t opener = 0;
+    const bool started = posix_spawnp(&opener, viewer, &actions, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return started && PosixViewerVerdict(opener);
 }
 
 #endif  // !_WIN32
