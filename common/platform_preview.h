@@ -70,8 +70,8 @@ using PreviewSocket = long long;
 constexpr PreviewSocket kNoSocket = -1;
 // Listens on 127.0.0.1 at the port, for this program alone: no other
 // program may listen on the same port or take it over. False when the port
-// is taken.
-bool ListenOnLoopback(int port, PreviewSocket& listener);
+// is taken (taken is then set) or the system gives no socket to listen on.
+bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken);
 // Takes one waiting connection, with Nagle's algorithm off (an answer goes
 // out at once); false when none waits.
 bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection);

@@ -391,8 +391,10 @@ bool PosixNonBlocking(int fd) {
 
 // SO_REUSEADDR lets the port be taken again at once after the program ends
 // (its old connections waiting out TIME_WAIT), but not by a second
-// listener while this one listens; SO_REUSEPORT would.
-bool ListenOnLoopback(int port, PreviewSocket& listener) {
+// listener while this one listens; SO_REUSEPORT would. A port that
+// another program holds, or that this user may not take, is taken.
+bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
+    taken = false;
     PosixRaiseDescriptorLimit();
     if (PosixSocketWake[0] < 0 && pipe(PosixSocketWake) != 0) return false;
     PosixNonBlocking(PosixSocketWake[0]);
@@ -408,6 +410,7 @@ bool ListenOnLoopback(int port, PreviewSocket& listener) {
     if (!PosixNonBlocking(fd) ||
         bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(fd, 128) != 0) {
+        taken = errno == EADDRINUSE || errno == EACCES;
         close(fd);
         return false;
     }

@@ -450,8 +450,11 @@ bool WinWouldBlock() {
 }  // namespace
 
 // SO_EXCLUSIVEADDRUSE: no other program may bind the port while it
-// listens (SO_REUSEADDR would let one take it over).
-bool ListenOnLoopback(int port, PreviewSocket& listener) {
+// listens (SO_REUSEADDR would let one take it over). A port that another
+// program holds, or that the system keeps for itself (an excluded range),
+// is taken.
+bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
+    taken = false;
     if (!WinStartSockets()) return false;
     SOCKET socketHandle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socketHandle == INVALID_SOCKET) return false;
@@ -463,6 +466,8 @@ bool ListenOnLoopback(int port, PreviewSocket& listener) {
     if (!WinNonBlocking(socketHandle) ||
         bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(socketHandle, SOMAXCONN) != 0) {
+        const int error = WSAGetLastError();
+        taken = error == WSAEADDRINUSE || error == WSAEACCES;
         closesocket(socketHandle);
         return false;
     }

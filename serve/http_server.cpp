@@ -474,14 +474,17 @@ void ServeConnections() {
 
 }  // namespace
 
-bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port) {
+// The search for a free port ends at the first failure that is not a port
+// taken: the system would refuse every other port alike.
+bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port,
+                     bool& allTaken) {
     StopHttpServer();
     ServedFolder = folder;
     ServedRealFolder = realFolder;
-    port = firstPort;
-    while (port <= kLastPort && !ListenOnLoopback(port, Listener))
-        ++port;
-    if (port > kLastPort) return false;
+    allTaken = false;
+    for (port = firstPort; !ListenOnLoopback(port, Listener, allTaken); ++port) {
+        if (!allTaken || port == kLastPort) return false;
+    }
     ServedPort = port;
     Stopping = false;
     Loop = std::thread(ServeConnections);

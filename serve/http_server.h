@@ -12,9 +12,11 @@
 extern std::mutex PagesLock;
 
 // Serves the folder (UTF-8, with its trailing separator; its real path
-// likewise) on the first port from firstPort on that is free. False when
-// none is.
-bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port);
+// likewise) on the first port from firstPort on that is free. False, and
+// nothing served, when none is (allTaken is then set) or when the system
+// gives no socket to listen on.
+bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port,
+                     bool& allTaken);
 // Ends the open pages' events, stops listening and waits for the requests
 // being answered.
 void StopHttpServer();

@@ -130,10 +130,28 @@ Text WithSeparator(const Text& folder) {
     return folder + (folder.find('\\') != Text::npos ? '\\' : '/');
 }
 
+// The server on the folder (UTF-8), whose real path is what a served
+// file's must begin with; false, with a message that says why, when
+// nothing is served.
+bool StartServer(WindowHandle owner, const Text& folder, const Text& shownFolder, int& port) {
+    Text realFolder;
+    bool allTaken = false;
+    Text failure;
+    if (!RealPathOf(folder, realFolder)) {
+        failure = ": the folder cannot be found";
+    } else if (!StartHttpServer(folder, WithSeparator(realFolder), kFirstPort, port, allTaken)) {
+        failure = allTaken ? " on 127.0.0.1 from port 8470 on"
+                           : ": the system refuses to listen on 127.0.0.1";
+    }
+    if (failure.empty()) return true;
+    ShowMessage(owner, "cannot serve " + shownFolder + failure, MessageOk | MessageIconError);
+    return false;
+}
+
 }  // namespace
 
 // The script's folder and name are handed to the watching and the server
-// in UTF-8; the folder's real path is what a served file's must begin with.
+// in UTF-8.
 bool ServeSite(WindowHandle owner) {
     if (Serving) {
         ShowMessage(owner, ServingLine, MessageOk);
@@ -154,14 +172,9 @@ bool ServeSite(WindowHandle owner) {
     // Messages name the folder in the program's code page, as it was given.
     const Text shownFolder =
         nameStart == 0 ? Text(".") : PlatformPathText(ServedScript.substr(0, nameStart));
-    const Text servedFolder = folder.empty() ? Text("./") : folder;
-    Text realFolder;
     int port = 0;
-    if (!RealPathOf(servedFolder, realFolder) ||
-        !StartHttpServer(servedFolder, WithSeparator(realFolder), kFirstPort, port)) {
+    if (!StartServer(owner, folder.empty() ? Text("./") : folder, shownFolder, port)) {
         StopWatching();
-        ShowMessage(owner, "cannot serve " + shownFolder + " on 127.0.0.1 from port 8470 on",
-                    MessageOk | MessageIconError);
         return false;
     }
     const Text address = "http://127.0.0.1:" + NumberText(port) + "/";
