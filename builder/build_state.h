@@ -165,6 +165,9 @@ struct SiteChecks {
     // the pages' links.
     std::unordered_map<Text, long long, ViewHash, std::equal_to<>> Names;
     std::unordered_map<std::pair<uint64_t, uint64_t>, WrittenOutput, IdentityHash> Outputs;
+    // The pictures of galleries and inline pictures, as the img folder
+    // lists them; the pages link them as img/<name>.
+    NameList ListedPictures;
     std::vector<TextView> Found;  // the last lookup's names
     Text Linked;                  // a name put together for a lookup
     // The page file that refers to files now, and its serial number.
@@ -375,7 +378,7 @@ void NoteMissingFooter(BuildState& state, size_t page);
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
                         TextView pageFile);
-// A picture of the img folder that a page links, found there.
+// A picture of the img folder that a page links from the listing, found there.
 void NoteListedPicture(BuildState& state, TextView found);
 void NoteOutputWritten(BuildState& state, const Text& name);
 // The bytes of the page from `start` to its end so far were written from

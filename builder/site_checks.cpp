@@ -378,14 +378,17 @@ void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextV
         NoteReference(state, pattern, pageFile);
         return;
     }
-    // A logo is linked by its page and by the index: known to be there.
-    NoteListedPicture(state, found);
-}
-
-void NoteListedPicture(BuildState& state, TextView found) {
+    // A logo is linked by its page and by the index, whose links are
+    // scanned: known to be there.
     Text& linked = state.Checks.Linked;
     linked.assign("img/").append(found);
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
+}
+
+// The scan passes over the links written from the img listing, so these
+// pictures are only kept for the list of linked files: packed, not looked up.
+void NoteListedPicture(BuildState& state, TextView found) {
+    AddName(state.Checks.ListedPictures, found);
 }
 
 namespace {
@@ -666,4 +669,7 @@ void ListLinkedFiles(BuildState& state, std::vector<Text>& names) {
             if (presence == Presence::OtherCase) names.push_back(onDisk);
         }
     }
+    const NameList& pictures = state.Checks.ListedPictures;
+    for (size_t i = 0; i < NameCount(pictures); ++i)
+        names.push_back("img/" + Text(NameAt(pictures, i)));
 }
