@@ -10,6 +10,11 @@
 # fresh output and a `sync` before it:
 #   pagloom          the build into a project folder without its pages
 #   cp               cp -r of that build's output tree into a fresh folder
+#   floor            the system calls a build cannot do without: the tree's
+#                    files created and written one by one as a build writes
+#                    them, and every screenshot's first bytes read
+#                    (bench/file_floor.cpp; its own clock, the files' bytes
+#                    read before it starts)
 #   rebuild          the build again over its previous output, nothing changed
 #                    (and how many output files it gave a new modification time)
 #   one changed      the build again after one page's text changed (the same)
@@ -56,9 +61,10 @@ groups="bench"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target pagloom pagloom_bench_sites >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pagloom pagloom_bench_sites pagloom_bench_floor >/dev/null
 pagloom="$build/pagloom"
 generator="$build/bench/pagloom_bench_sites"
+floor="$build/bench/pagloom_bench_floor"
 
 # Runs a command, its standard output and error discarded, and appends one
 # line to the named result file: wall seconds, user seconds, system seconds,
@@ -141,6 +147,10 @@ for n in $sizes; do
         timed "$results/pagloom" "$pagloom" "$project/site.build.txt"
         rm -rf "$site/copy"
         timed "$results/cp" cp -r "$site/tree" "$site/copy"
+        rm -rf "$site/floor"
+        sync
+        echo "$("$floor" "$site/tree" "$site/floor" "$project/img" "$screenshots") 0 0 0" >>"$results/floor"
+        rm -rf "$site/floor"
         touch "$site/stamp"
         timed "$results/rebuild" "$pagloom" "$project/site.build.txt"
         movedFiles "$project" "$site/stamp" >>"$results/moved"
@@ -165,6 +175,7 @@ for n in $sizes; do
         echo "n=$n pictures=$(find "$project/img" -type f | wc -l)"
         echo "pagloom $(m pagloom 1) cp $(m cp 1) rebuild $(m rebuild 1) cpover $(m cpover 1)"
         echo "ratio_cp $(ratio "$results/pagloom" "$results/cp")"
+        echo "floor $(m floor 1) ratio_floor_cp $(ratio "$results/floor" "$results/cp") ratio_pagloom_floor $(ratio "$results/pagloom" "$results/floor")"
         echo "ratio_rebuild $(ratio "$results/rebuild" "$results/cpover")"
         echo "user $(m pagloom 2) sys $(m pagloom 3) peak_kb $(m pagloom 4)"
         echo "rebuild_user $(m rebuild 2) rebuild_peak_kb $(m rebuild 4)"
@@ -207,6 +218,7 @@ awk -v first="$first" '
     /^hugoall_ratio / { rha[n] = $2 }
     /^hugo_peak_kb / { hpeak[n] = $2 }
     /^listing / { listing = $2; listed = $4 }
+    /^floor / { fl[n] = $2; rfl[n] = $4; rpf[n] = $6 }
     /^onechanged / { one[n] = $2; moved[n] = $4; movedone[n] = $6 }
     END {
         printf "| N pages | pictures | pagloom s | cp -r s | pagloom / cp | rebuild s | cp over s | rebuild / cp over |"
@@ -227,6 +239,7 @@ awk -v first="$first" '
         if (listing != "") printf "one page with %d pictures in img (one listing): %.3f s\n", listed, listing
         for (i = 1; i <= count; i++) {
             n = order[i]
+            printf "N = %d: the floor (files written, screenshots read, nothing else) %.3f s, floor / cp %.2f, pagloom / floor %.2f\n", n, fl[n], rfl[n], rpf[n]
             printf "N = %d: fresh %.3f s; rebuild, nothing changed %.3f s, %d files with a new modification time; one page changed %.3f s, %d files\n", n, t[n], rb[n], moved[n], one[n], movedone[n]
         }
     }' "$summary"
