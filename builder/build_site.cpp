@@ -21,10 +21,6 @@ Text QuotedPageLink(int pageNumber) {
     return "\"" + PageFileName(pageNumber - 1) + "\"";
 }
 
-Text PageFilePath(const BuildState& state, int pageIndex) {
-    return state.ProjectFolder + PageFileName(pageIndex);
-}
-
 // Bubble text: the text between the first " (" and the first ")" after it;
 // the whole " (bubble)" is then removed from the rest. With no ")" after
 // the " (" there is no bubble and nothing is removed.
@@ -69,11 +65,10 @@ void ClosePageWithoutFooter(BuildState& state) {
     ClosePage(state);
 }
 
-void OpenPage(BuildState& state, int page, TextView line) {
-    OpenBuildOutput(state, PageFilePath(state, page), state.PageFile);
-    state.PageFile.HeldUntilClose = true;
-    NoteOutputWritten(state, PageFileName(page));
-    NoteOutputIdentity(state, state.PageFile, false, state.LineIndex, line);
+void OpenPage(BuildState& state, int page) {
+    const Text name = PageFileName(page);
+    OpenBuildOutput(state, state.ProjectFolder + name,
+                    {.Name = name, .HeldUntilClose = true, .RedirectLine = {}}, state.PageFile);
 }
 
 // The keywords of the page templates, in the order they are replaced.
@@ -86,7 +81,7 @@ void StartPage(BuildState& state, TextView line) {
     const int page = state.CurrentPage;
     const bool planned =
         PreparePageTemplate(state, state.HeaderPlan, state.HeaderPath, kHeaderKeywords);
-    OpenPage(state, page, line);
+    OpenPage(state, page);
     const Text& title = state.PageTitle[static_cast<size_t>(page)];
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
     NotePicturePattern(state, state.PageName[static_cast<size_t>(page)], kLogoSuffix, icon,

@@ -297,8 +297,21 @@ TextView LineAt(const BuildState& state, size_t index);
 // Reads a template or included body of the project; a file that cannot be
 // opened at all is a "cannot read" problem.
 bool ReadProjectFile(BuildState& state, const Text& path, Text& text);
-// Output files of the build: a failure to open or write is a problem.
-void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file);
+// What an output of the build is to the site checks, given when it opens:
+// its name as the pages link it, whether every byte stays gathered until
+// its close (so that the whole text is looked at once), and for a redirect
+// page the tag line that writes it (the line being walked); empty for a
+// page and the index.
+struct SiteOutput {
+    TextView Name;
+    bool HeldUntilClose = false;
+    TextView RedirectLine;
+};
+// Output files of the build, each opened through this one call, which
+// tells the cache and the site checks of it: a failure to open or write is
+// a problem.
+void OpenBuildOutput(BuildState& state, const Text& path, const SiteOutput& output,
+                     OutputFile& file);
 void CloseBuildOutput(BuildState& state, OutputFile& file);
 // The pictures of the project's img folder that match <stem><suffix>; the
 // names stay valid until the next lookup.
@@ -380,12 +393,12 @@ void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextV
                         TextView pageFile);
 // A picture of the img folder that a page links from the listing, found there.
 void NoteListedPicture(BuildState& state, TextView found);
-void NoteOutputWritten(BuildState& state, const Text& name);
 // The bytes of the page from `start` to its end so far were written from
 // the img listing (its pictures): their links need no look.
 void NoteWrittenFromListing(BuildState& state, size_t start);
-void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
-                        TextView tagLine);
+// An output just opened (OpenBuildOutput): its name is known to be there,
+// and its identity is noted, so that one written over another is told.
+void NoteSiteOutput(BuildState& state, const OutputFile& file, const SiteOutput& output);
 // The src and href addresses of a written page that name files of the project.
 // (ofPage: the bytes of the page being written, whose parts written from
 // the img listing are passed over).

@@ -46,10 +46,9 @@ void WriteRedirectPage(BuildState& state, TextView line) {
         return;
     }
     OutputFile redirect;
-    OpenBuildOutput(state, path, redirect);
     const Text linked = LinkedName(name);
-    NoteOutputWritten(state, linked);
-    NoteOutputIdentity(state, redirect, true, state.LineIndex, line);
+    OpenBuildOutput(state, path, {.Name = linked, .HeldUntilClose = false, .RedirectLine = line},
+                    redirect);
     WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=" +
                             PageFileName(state.CurrentPage) + "\">");
     CloseBuildOutput(state, redirect);

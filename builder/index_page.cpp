@@ -73,10 +73,8 @@ void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
 void WriteIndexPage(BuildState& state) {
     const Text header = IndexHeader(state);
     OutputFile index;
-    OpenBuildOutput(state, state.ProjectFolder + "index.html", index);
-    index.HeldUntilClose = true;
-    NoteOutputWritten(state, "index.html");
-    NoteOutputIdentity(state, index, false, 0, TextView());
+    OpenBuildOutput(state, state.ProjectFolder + "index.html",
+                    {.Name = "index.html", .HeldUntilClose = true, .RedirectLine = {}}, index);
     WriteLine(index, header);
     WriteLine(index, Repeat(2, '\t') + "<p>" + state.SiteDescription + "</p>");
     WriteLine(index, Repeat(2, '\t') + "<ul data-role=\"listview\" data-inset=\"true\">");

@@ -138,11 +138,14 @@ bool ReadProjectFile(BuildState& state, const Text& path, Text& text) {
     return false;
 }
 
-// Opens an output file of the build and tells the cache, which then drops
-// what it read of that file and lists its folder again if it must.
-void OpenBuildOutput(BuildState& state, const Text& path, OutputFile& file) {
+// The cache then drops what it read of that file and lists its folder
+// again if it must.
+void OpenBuildOutput(BuildState& state, const Text& path, const SiteOutput& output,
+                     OutputFile& file) {
     const bool opened = OpenOutputFile(path, file);
     NoteOutputFile(state.Cache, path, file, opened);
+    file.HeldUntilClose = output.HeldUntilClose;
+    NoteSiteOutput(state, file, output);
 }
 
 void CloseBuildOutput(BuildState& state, OutputFile& file) {

@@ -534,23 +534,21 @@ void NoteWrittenFromPlan(BuildState& state, TemplatePlan& plan, uint32_t piece, 
     NotePagePart(state, {start, state.PageFile.PendingUsed, &plan, plan.Version, piece});
 }
 
-void NoteOutputWritten(BuildState& state, const Text& name) {
-    state.Checks.Names.insert_or_assign(name, kKnownThere);
-}
-
-void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect, size_t lineIndex,
-                        TextView tagLine) {
+void NoteSiteOutput(BuildState& state, const OutputFile& file, const SiteOutput& output) {
+    state.Checks.Names.insert_or_assign(Text(output.Name), kKnownThere);
     if (!file.File.Identity.Known) return;
+    const bool redirect = !output.RedirectLine.empty();
+    const size_t lineIndex = state.LineIndex;
     const std::pair<uint64_t, uint64_t> key{file.File.Identity.Volume, file.File.Identity.Index};
-    const auto [output, added] = state.Checks.Outputs.try_emplace(key);
-    WrittenOutput& earlier = output->second;
+    const auto [written, added] = state.Checks.Outputs.try_emplace(key);
+    WrittenOutput& earlier = written->second;
     if (!added && earlier.Redirect && redirect) {
-        AddWarningLine(state, LineLabel(lineIndex) + ReadableText(tagLine) +
+        AddWarningLine(state, LineLabel(lineIndex) + ReadableText(output.RedirectLine) +
                                   " writes the file of line " +
                                   NumberText(static_cast<long long>(earlier.Line + 1)) + " again");
     } else if (!added && earlier.Redirect != redirect) {
         if (redirect) {
-            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(tagLine) +
+            AddWarningLine(state, LineLabel(lineIndex) + ReadableText(output.RedirectLine) +
                                       " replaces a page of this site");
         } else {
             AddWarningLine(state, LineLabel(earlier.Line) + ReadableText(earlier.TagLine) +
@@ -559,7 +557,7 @@ void NoteOutputIdentity(BuildState& state, const OutputFile& file, bool redirect
     }
     earlier.Redirect = redirect;
     earlier.Line = lineIndex;
-    if (redirect) earlier.TagLine.assign(tagLine);
+    if (redirect) earlier.TagLine.assign(output.RedirectLine);
 }
 
 namespace {
