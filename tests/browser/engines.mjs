@@ -33,7 +33,7 @@ import {chromium} from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import {Builder, Key} from 'selenium-webdriver';
 
-import {findOnPath} from './support.mjs';
+import {findOnPath, reportPageProblems, sleep, within} from './support.mjs';
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
 const kScreen = {
@@ -96,14 +96,7 @@ async function openChromium({origin, answer, problems}) {
         return route.abort('blockedbyclient');
     });
     const page = await context.newPage();
-    page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
-    page.on('console', (message) => {
-        if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-    });
-    page.on('requestfailed', (request) => {
-        if (!blocked.has(request.url()))
-            problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
-    });
+    reportPageProblems(page, problems, blocked);
     return {
         version: `Chromium ${browser.version()}`,
         goto: (address) => page.goto(address),
@@ -143,14 +136,7 @@ async function openFirefox({origin, answer, problems}) {
             return request.respond({status: 200, contentType: file.contentType, body: file.body});
         return request.abort('blockedbyclient');
     });
-    page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
-    page.on('console', (message) => {
-        if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-    });
-    page.on('requestfailed', (request) => {
-        if (!blocked.has(request.url()))
-            problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
-    });
+    reportPageProblems(page, problems, blocked);
     return {
         version: (await browser.version()).replace('firefox/', 'Firefox ESR '),
         goto: (address) => page.goto(address),
@@ -205,7 +191,7 @@ async function waitForDriver(port, driver) {
         } catch {
             // not listening yet
         }
-        await new Promise((resolve) => setTimeout(resolve, 25));
+        await sleep(25);
     }
     throw new Error('WebKitWebDriver did not start listening');
 }
@@ -286,7 +272,7 @@ async function openWebKit({proxy, problems, logFile}) {
             // The browser goes with its window, and the driver may say so;
             // the processes are ended in any case.
             const quit = session.quit().catch(() => {});
-            await Promise.race([quit, new Promise((resolve) => setTimeout(resolve, 5000))]);
+            await within(quit, 5000);
             stop();
         },
     };

@@ -44,34 +44,30 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {createChecks, expect} from './support.mjs';
+import {
+    createChecks, expect, findChromium, frameworkSource, parseArguments, reportExceptions, sleep,
+    standInPicture, within,
+} from './support.mjs';
 
 const kReloadTag = /<script src="\/\.pagloom\/reload\.js" data-build="(\d+)"><\/script>/;
 const kServing = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
 const kWait = 3000;  // a change must be rebuilt and seen within this
 
-function parseArguments(argv) {
-    const options = {program: '', wine: '', browser: false, artifacts: '', memoryBound: true};
-    for (let i = 0; i < argv.length; i += 1) {
-        if (argv[i] === '--program')
-            options.program = path.resolve(argv[++i]);
-        else if (argv[i] === '--wine')
-            options.wine = path.resolve(argv[++i]);
-        else if (argv[i] === '--browser')
-            options.browser = true;
-        else if (argv[i] === '--no-memory-bound')
-            options.memoryBound = false;
-        else if (argv[i] === '--artifacts')
-            options.artifacts = path.resolve(argv[++i]);
-        else
-            throw new Error(`unknown argument ${argv[i]}`);
-    }
-    if (!options.program)
-        throw new Error('usage: node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--browser]');
+const kUsage = 'usage: node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--no-memory-bound] ' +
+    '[--browser [--artifacts DIR]]';
+
+function readOptions(argv) {
+    const defaults = {program: '', wine: '', browser: false, artifacts: '', memoryBound: true};
+    const options = parseArguments(argv, defaults, {
+        '--program': ['program', path.resolve],
+        '--wine': ['wine', path.resolve],
+        '--browser': ['browser', true],
+        '--no-memory-bound': ['memoryBound', false],
+        '--artifacts': ['artifacts', path.resolve],
+    }, kUsage);
+    if (!options.program) throw new Error(kUsage);
     return options;
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls the condition every 20 ms until it holds or the time is up.
 async function waitUntil(condition, ms, what) {
@@ -779,7 +775,7 @@ async function checkFolderRemoved(options, checks) {
             await sleep(500);
             expect(!fs.existsSync(project), `written back: ${fs.existsSync(project) && fs.readdirSync(project)}`);
             session.send('q\n');
-            await Promise.race([session.ended, sleep(5000)]);
+            await within(session.ended, 5000);
         });
     } finally {
         session.child.kill('SIGKILL');
@@ -811,7 +807,7 @@ async function checkPromptOnTerminal(options, checks) {
                                 `the prompt after the rebuild; output:\n${out.slice(before)}`);
             }
             child.stdin.write('q\n');
-            await Promise.race([ended, sleep(5000)]);
+            await within(ended, 5000);
         });
     } finally {
         child.kill('SIGKILL');
@@ -823,7 +819,6 @@ async function checkPromptOnTerminal(options, checks) {
 
 async function checkInChromium(options, checks) {
     const {chromium} = await import('playwright-core');
-    const {findChromium, frameworkSource, standInPicture} = await import('./support.mjs');
     const executablePath = findChromium();
     if (!executablePath) throw new Error('no chromium on PATH');
     const framework = frameworkSource();
@@ -851,7 +846,7 @@ async function checkInChromium(options, checks) {
         await context.route('**/*', routeRequest);
         const page = await context.newPage();
         const errors = [];
-        page.on('pageerror', (error) => errors.push(error.message));
+        reportExceptions(page, errors);
         await page.goto(`${origin}/`);
         await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build);
         const file = (name) => path.join(parent, name);
@@ -919,7 +914,7 @@ async function checkInChromium(options, checks) {
             const tabs = [first];
             for (let i = 1; i < 10; i += 1) {
                 const tab = await browserContext.newPage();
-                tab.on('pageerror', (error) => errors.push(error.message));
+                reportExceptions(tab, errors);
                 await tab.goto(`${origin}/page${1 + (i % 3)}.html`, {timeout: kWait});
                 tabs.push(tab);
             }
@@ -950,7 +945,7 @@ async function checkInChromium(options, checks) {
             await plain.route('**/*', routeRequest);
             await plain.addInitScript(() => { delete window.SharedWorker; });
             const first = await plain.newPage();
-            first.on('pageerror', (error) => errors.push(error.message));
+            reportExceptions(first, errors);
             await first.goto(`${origin}/`);
             await tenTabs(plain, first, 'channel', ['written at dawn', 'written at noon']);
             await plain.close();
@@ -979,7 +974,7 @@ async function checkInChromium(options, checks) {
             expect(errors.length === 0, errors.join('\n'));
         });
         session.send('q\n');
-        await Promise.race([session.ended, sleep(10000)]);
+        await within(session.ended, 10000);
     } finally {
         await browser.close();
         session.child.kill('SIGKILL');
@@ -987,7 +982,7 @@ async function checkInChromium(options, checks) {
     }
 }
 
-const options = parseArguments(process.argv.slice(2));
+const options = readOptions(process.argv.slice(2));
 const checks = createChecks();
 try {
     if (options.browser)

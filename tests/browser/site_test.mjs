@@ -28,7 +28,10 @@ import {chromium} from 'playwright-core';
 
 import {kEngineNames, openEngine} from './engines.mjs';
 import {comparePictures, kLargeWidth, writeLargePictures} from './large_pictures.mjs';
-import {createChecks, expect, findChromium, frameworkSource, makeTlsIdentity, standInPicture, startServer} from './support.mjs';
+import {
+    createChecks, expect, findChromium, frameworkSource, makeTlsIdentity, parseArguments, sleep,
+    standInPicture, startServer, within,
+} from './support.mjs';
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
 const kRoot = path.resolve(kHere, '..', '..');
@@ -40,27 +43,22 @@ const kPages = [
     {file: 'page3.html', title: 'MySoft3', letter: 'c'},
 ];
 
-function parseArguments(argv) {
-    const options = {
+const kUsage = 'usage: node site_test.mjs --program PATH [--artifacts FOLDER] ' +
+    `[--engines ${kEngineNames.join(',')}]`;
+
+function readOptions(argv) {
+    const defaults = {
         program: '',
         artifacts: path.join(kRoot, 'build', 'browser-artifacts'),
         engines: kEngineNames,
     };
-    for (let i = 0; i < argv.length; i += 1) {
-        if (argv[i] === '--program')
-            options.program = path.resolve(argv[++i]);
-        else if (argv[i] === '--artifacts')
-            options.artifacts = path.resolve(argv[++i]);
-        else if (argv[i] === '--engines')
-            options.engines = argv[++i].split(',');
-        else
-            throw new Error(`unknown argument ${argv[i]}`);
-    }
+    const options = parseArguments(argv, defaults, {
+        '--program': ['program', path.resolve],
+        '--artifacts': ['artifacts', path.resolve],
+        '--engines': ['engines', (list) => list.split(',')],
+    }, kUsage);
     const unknown = options.engines.filter((name) => !kEngineNames.includes(name));
-    if (!options.program || unknown.length)
-        throw new Error(
-            'usage: node site_test.mjs --program PATH [--artifacts FOLDER] ' +
-            `[--engines ${kEngineNames.join(',')}]`);
+    if (!options.program || unknown.length) throw new Error(kUsage);
     return options;
 }
 
@@ -143,8 +141,6 @@ function makeOldTemplatesSite(program, folder) {
 }
 
 // --- in the page ------------------------------------------------------------
-
-const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 // Runs fn(arg) in the page until it gives a true value, and gives that; what
 // says what was waited for.
@@ -1119,11 +1115,6 @@ async function printHtmlFindings(siteFolder) {
     console.log(`  ${count} findings in ${files.length} pages`);
 }
 
-// Waits for promise, or gives up after milliseconds.
-function within(promise, milliseconds) {
-    return Promise.race([promise, sleep(milliseconds)]);
-}
-
 // The journey in one engine. Its screenshots go to artifacts/<engine>/.
 async function runEngine(
     name, {origin, server, framework, answer, example, sites, artifacts: allArtifacts}) {
@@ -1189,7 +1180,7 @@ async function runEngine(
 }
 
 async function main() {
-    const options = parseArguments(process.argv.slice(2));
+    const options = readOptions(process.argv.slice(2));
     fs.mkdirSync(options.artifacts, {recursive: true});
     // No screenshot of an earlier run is taken for one of this run.
     for (const folder

@@ -2,7 +2,8 @@
 // browsers: the local web server, which is also the proxy of the browser that
 // has no way to answer requests itself; the framework files answered from
 // local copies (the real jQuery Mobile 1.2.0 or an npm stand-in); finding
-// programs; and the list of checks with their results.
+// programs; the hooks that report what goes wrong in a page; reading the
+// command line; waiting; and the list of checks with their results.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -233,6 +234,53 @@ export function findOnPath(names) {
         }
     }
     return null;
+}
+
+// Reports the exceptions of a page (Playwright's or Puppeteer's) into
+// problems.
+export function reportExceptions(page, problems) {
+    page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
+}
+
+// Reports a page's exceptions, console errors and failed requests into
+// problems. A request for an address in blocked, which the test refused,
+// fails as a matter of course.
+export function reportPageProblems(page, problems, blocked) {
+    reportExceptions(page, problems);
+    page.on('console', (message) => {
+        if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    });
+    page.on('requestfailed', (request) => {
+        if (!blocked.has(request.url()))
+            problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`);
+    });
+}
+
+// The command line read into a copy of defaults, row by row of rows
+// ({'--name': [key, value]}): a value that is a function is given the next
+// argument and gives what options[key] becomes; any other value is a
+// flag's, taken as it is. An unknown argument, or one without the value it
+// wants, throws usage.
+export function parseArguments(argv, defaults, rows, usage) {
+    const options = {...defaults};
+    for (let i = 0; i < argv.length; i += 1) {
+        if (!Object.hasOwn(rows, argv[i])) throw new Error(`unknown argument ${argv[i]}\n${usage}`);
+        const [key, value] = rows[argv[i]];
+        if (typeof value !== 'function')
+            options[key] = value;
+        else if (i + 1 < argv.length)
+            options[key] = value(argv[++i]);
+        else
+            throw new Error(`${argv[i]} without its value\n${usage}`);
+    }
+    return options;
+}
+
+export const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Waits for promise, or gives up after milliseconds.
+export function within(promise, milliseconds) {
+    return Promise.race([promise, sleep(milliseconds)]);
 }
 
 // The checks, each a named step, whose lines start with the engine's name
