@@ -246,6 +246,24 @@ void ReleaseTarget(Target& target) {
 // ---------------------------------------------------------------------------
 // Windows of the target
 
+// The main window's buttons in Tab order: control id, place in the client
+// area, picture in pagloom.exe and tip.
+struct MainButton {
+    int Id;
+    RECT Place;
+    const wchar_t* Picture;
+    const char* Tip;
+};
+const MainButton kButtons[] = {
+    {1001, {18, 18, 134, 150}, L"BTN1", "pagloom Help"},
+    {1002, {150, 18, 265, 150}, L"BTN2", "Create new script and templates"},
+    {1003, {281, 18, 398, 150}, L"BTN3", "Build website from an existing script"},
+};
+constexpr size_t kButtonCount = sizeof kButtons / sizeof kButtons[0];
+const MainButton& kHelpButton = kButtons[0];
+const MainButton& kNewProjectButton = kButtons[1];
+const MainButton& kBuildButton = kButtons[2];
+
 DWORD ProcessOf(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -328,7 +346,8 @@ HWND FindDialog(const Target& target, HWND owner, const Bytes& caption = Bytes()
 }
 
 bool IsMainWindow(HWND window) {
-    return Owner(window) == nullptr && ClassOf(window) == "#32770" && GetDlgItem(window, 1001);
+    return Owner(window) == nullptr && ClassOf(window) == "#32770" &&
+           GetDlgItem(window, kHelpButton.Id);
 }
 
 HWND FindMainWindow(const Target& target) {
@@ -803,12 +822,6 @@ Bytes BuildMessage(const Bytes& scriptPath) {
 // ---------------------------------------------------------------------------
 // Situations, each with a pagloom.exe of its own
 
-const int kButtonIds[] = {1001, 1002, 1003};
-const RECT kButtonRects[] = {{18, 18, 134, 150}, {150, 18, 265, 150}, {281, 18, 398, 150}};
-const wchar_t* const kButtonPictures[] = {L"BTN1", L"BTN2", L"BTN3"};
-const char* const kButtonTips[] = {"pagloom Help", "Create new script and templates",
-                                   "Build website from an existing script"};
-
 void CheckFrame(HWND main) {
     RECT client{};
     GetClientRect(main, &client);
@@ -834,18 +847,18 @@ void CheckFrame(HWND main) {
 
 void CheckButtons(HWND main) {
     const std::vector<HWND> children = Children(main);
-    Check(children.size() == 3, Number(children.size()) + " child windows");
-    for (size_t i = 0; i < children.size() && i < 3; ++i) {
+    Check(children.size() == kButtonCount, Number(children.size()) + " child windows");
+    for (size_t i = 0; i < children.size() && i < kButtonCount; ++i) {
         const HWND button = children[i];
         RECT rect = ScreenRect(button);
         MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
-        const RECT& want = kButtonRects[i];
+        const RECT& want = kButtons[i].Place;
         const bool placed = rect.left == want.left && rect.top == want.top &&
                             rect.right == want.right && rect.bottom == want.bottom;
         char style[16];
         std::snprintf(style, sizeof style, "0x%08lX",
                       static_cast<unsigned long>(GetWindowLongW(button, GWL_STYLE)));
-        Check(ClassOf(button) == "Button" && GetDlgCtrlID(button) == kButtonIds[i] && placed &&
+        Check(ClassOf(button) == "Button" && GetDlgCtrlID(button) == kButtons[i].Id && placed &&
                   GetWindowLongW(button, GWL_STYLE) == 0x50010080 &&
                   Query(button, BM_GETIMAGE, IMAGE_BITMAP) != 0,
               "child " + Number(i + 1) + ": " + ClassOf(button) + " " +
@@ -860,12 +873,12 @@ void CheckButtons(HWND main) {
 // classic button, 2 pixels inside, on the outermost ring).
 void CheckPictures(HWND main) {
     SetCursorPos(0, 0);  // no balloon over the pictures
-    for (int i = 0; i < 3; ++i) {
-        const HWND button = GetDlgItem(main, kButtonIds[i]);
+    for (const MainButton& expected : kButtons) {
+        const HWND button = GetDlgItem(main, expected.Id);
         const HBITMAP bitmap = static_cast<HBITMAP>(
-            LoadImageW(PagloomData, kButtonPictures[i], IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+            LoadImageW(PagloomData, expected.Picture, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
         if (!Check(bitmap != nullptr,
-                   "picture " + Narrow(kButtonPictures[i]) + " loaded from pagloom.exe"))
+                   "picture " + Narrow(expected.Picture) + " loaded from pagloom.exe"))
             continue;
         const Picture want = PictureOfBitmap(bitmap);
         DeleteObject(bitmap);
@@ -889,10 +902,10 @@ void CheckPictures(HWND main) {
                 return inside == 0;
             },
             kQueryLimitMs);
-        Check(inside == 0, "button " + Number(kButtonIds[i]) + " shows " +
-                               Narrow(kButtonPictures[i]) + " (" + Number(want.Width) + " x " +
-                               Number(want.Height) + "): " + Number(inside) +
-                               " pixels differ off the focus ring, " + Number(ring) + " on it");
+        Check(inside == 0, "button " + Number(expected.Id) + " shows " + Narrow(expected.Picture) +
+                               " (" + Number(want.Width) + " x " + Number(want.Height) +
+                               "): " + Number(inside) + " pixels differ off the focus ring, " +
+                               Number(ring) + " on it");
     }
 }
 
@@ -910,18 +923,18 @@ void CheckTooltips(const Target& target, HWND main) {
     std::snprintf(low, sizeof low, "0x%02lX", static_cast<unsigned long>(style & 0xFF));
     Check((style & 0xFF) == (TTS_ALWAYSTIP | TTS_BALLOON),
           Bytes("tooltip style: TTS_ALWAYSTIP and TTS_BALLOON (low byte ") + low + ")");
-    Check(Query(tooltip, TTM_GETTOOLCOUNT) == 3,
+    Check(Query(tooltip, TTM_GETTOOLCOUNT) == static_cast<LRESULT>(kButtonCount),
           Number(Query(tooltip, TTM_GETTOOLCOUNT)) + " tools");
     Check(Query(tooltip, TTM_GETMAXTIPWIDTH) == 300,
           "maximum tip width " + Number(Query(tooltip, TTM_GETMAXTIPWIDTH)));
-    for (int i = 0; i < 3; ++i) {
-        const RemoteTool tool = ReadTool(target, tooltip, i);
-        const HWND button = GetDlgItem(main, kButtonIds[i]);
+    for (size_t i = 0; i < kButtonCount; ++i) {
+        const RemoteTool tool = ReadTool(target, tooltip, static_cast<int>(i));
+        const HWND button = GetDlgItem(main, kButtons[i].Id);
         Check(tool.Read && tool.Flags == (TTF_IDISHWND | TTF_SUBCLASS) && tool.Window == main &&
                   tool.Id == reinterpret_cast<UINT_PTR>(button),
               "tool " + Number(i) + ": flags " + Number(tool.Flags) + ", for button " +
                   Number(GetDlgCtrlID(reinterpret_cast<HWND>(tool.Id))));
-        CheckText(tool.Text, kButtonTips[i], "tool " + Number(i) + " text");
+        CheckText(tool.Text, kButtons[i].Tip, "tool " + Number(i) + " text");
     }
 }
 
@@ -1103,7 +1116,7 @@ void PostKey(HWND window, WPARAM key) {
 }
 
 void CheckKeyboard(const Target& target, HWND main) {
-    const HWND help = GetDlgItem(main, 1001);
+    const HWND help = GetDlgItem(main, kHelpButton.Id);
     Check(WaitFor([&] { return FocusOf(target) == help; }, kQueryLimitMs),
           "the help button has the focus");
 
@@ -1113,9 +1126,9 @@ void CheckKeyboard(const Target& target, HWND main) {
               FindDialog(target, main) == nullptr,
           "Esc: the window stays open, nothing else shown (500 ms)");
 
-    for (int id : {1002, 1003}) {
+    for (size_t i = 1; i < kButtonCount; ++i) {
         PostKey(FocusOf(target), VK_TAB);
-        const HWND next = GetDlgItem(main, id);
+        const HWND next = GetDlgItem(main, kButtons[i].Id);
         const bool moved = WaitFor([&] { return FocusOf(target) == next; }, kQueryLimitMs);
         Check(moved, "Tab: focus on button " + Number(GetDlgCtrlID(FocusOf(target))));
     }
@@ -1176,7 +1189,7 @@ void CloseViewers(const Target& target) {
 void HelpButton(const Target& target, HWND main) {
     const Bytes helpFile = FolderOf(PagloomExe) + "pagloom help.rtf";
     DeleteFileW(Wide(helpFile).c_str());
-    PostClick(GetDlgItem(main, 1001));
+    PostClick(GetDlgItem(main, kHelpButton.Id));
     const ULONGLONG start = Now();
     long long size = -1;
     WaitFor([&] { return (size = FileSize(helpFile)) == 16581; }, kWindowLimitMs);
@@ -1250,7 +1263,7 @@ void WindowWithScript() {
 // Presses the build button and waits for the first window it shows: the
 // open-file dialog or the build message.
 HWND PressBuild(const Target& target, HWND main) {
-    PostClick(GetDlgItem(main, 1003));
+    PostClick(GetDlgItem(main, kBuildButton.Id));
     HWND shown = nullptr;
     WaitFor([&] { return (shown = FindDialog(target, main)) != nullptr; }, kWindowLimitMs);
     return shown;
@@ -1349,7 +1362,7 @@ void CheckNoIsDefault(const MessageBoxView& view) {
 
 // Presses the new-project button and chooses the path in the save dialog.
 bool ChooseNewProject(const Target& target, HWND main, const Bytes& path, bool screenshot) {
-    PostClick(GetDlgItem(main, 1002));
+    PostClick(GetDlgItem(main, kNewProjectButton.Id));
     const HWND dialog = WaitFileDialog(target, main, "Save pagloom script as");
     if (!dialog) return false;
     CheckDialogPlace(dialog, main);
