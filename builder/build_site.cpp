@@ -266,6 +266,9 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         return false;
     }
     state.PageCount = CountPageNames(state) - 1;
+    // A page names about three files of its own (itself, its logo, its
+    // download): room for them at once, not grown step by step.
+    state.Checks.Names.reserve(3 * static_cast<size_t>(state.PageCount + 1));
     for (size_t index = 0; index < LineCount(state);) {
         const size_t next = DispatchLine(state, index);
         NoteLinesEncoding(state, index, next);
