@@ -66,16 +66,6 @@ TextView FixedStart(TextView pattern) {
     return pattern.substr(0, n);
 }
 
-// Splits a path pattern at its last "\" or "/": the folder keeps that
-// separator (empty for the current folder), the pattern is what follows.
-void SplitPathPattern(TextView pathPattern, TextView& folder, TextView& pattern) {
-    size_t cut = pathPattern.size();
-    while (cut > 0 && pathPattern[cut - 1] != '\\' && pathPattern[cut - 1] != '/')
-        --cut;
-    folder = pathPattern.substr(0, cut);
-    pattern = pathPattern.substr(cut);
-}
-
 // Name i of the listing with its ASCII letters upper-cased.
 TextView FoldedName(const FolderListing& listing, size_t i) {
     const size_t begin = i == 0 ? 0 : listing.Names.Ends[i - 1];
@@ -179,9 +169,8 @@ FileIdentity FolderOf(FileCache& cache, TextView folder) {
 // known the folders are taken to be the same.
 void NoteNewName(FileCache& cache, const Text& path) {
     if (cache.Listings.empty()) return;
-    TextView folder;
-    TextView name;
-    SplitPathPattern(path, folder, name);
+    const TextView folder = FolderOfPath(path);
+    const TextView name = NameOfPath(path);
     const FileIdentity identity = FolderOf(cache, folder);
     for (auto& [listed, listing] : cache.Listings) {
         if (!listing.Exists || listing.Stale) continue;
@@ -257,20 +246,4 @@ void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
 
 uint64_t CurrentListing(FileCache& cache, TextView folder) {
     return ListingOf(cache, folder).Number;
-}
-
-TextView CachedFirstMatch(FileCache& cache, TextView pathPattern) {
-    TextView folder;
-    TextView pattern;
-    SplitPathPattern(pathPattern, folder, pattern);
-    return CachedFirstMatch(cache, folder, pattern);
-}
-
-std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern) {
-    TextView folder;
-    TextView pattern;
-    SplitPathPattern(pathPattern, folder, pattern);
-    std::vector<TextView> views;
-    CachedMatches(cache, folder, pattern, views);
-    return std::vector<Text>(views.begin(), views.end());
 }

@@ -69,6 +69,3 @@ void CachedMatches(FileCache& cache, TextView folder, TextView pattern,
 // again first when it must be): the same number, the same names in the
 // same order.
 uint64_t CurrentListing(FileCache& cache, TextView folder);
-// The same for a path pattern, split at its last separator.
-TextView CachedFirstMatch(FileCache& cache, TextView pathPattern);
-std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern);

@@ -4,17 +4,9 @@
 
 namespace {
 
-// The folder part up to and including the last separator, and the rest.
-void SplitPattern(const Text& pathPattern, Text& folder, Text& pattern) {
-    const size_t cut = pathPattern.find_last_of("\\/");
-    folder = cut == Text::npos ? Text() : pathPattern.substr(0, cut + 1);
-    pattern = cut == Text::npos ? pathPattern : pathPattern.substr(cut + 1);
-}
-
 std::vector<Text> MatchesInListingOrder(const Text& pathPattern) {
-    Text folder;
-    Text pattern;
-    SplitPattern(pathPattern, folder, pattern);
+    const Text folder(FolderOfPath(pathPattern));
+    const TextView pattern = NameOfPath(pathPattern);
     std::vector<Text> names;
     std::vector<Text> matches;
     if (!ListFolder(folder, names)) return matches;
@@ -44,4 +36,14 @@ std::vector<Text> ListFiles(const Text& pathPattern) {
 Text FirstFileMatch(const Text& pathPattern) {
     const std::vector<Text> matches = MatchesInListingOrder(pathPattern);
     return matches.empty() ? Text() : matches.front();
+}
+
+TextView CachedFirstMatch(FileCache& cache, TextView pathPattern) {
+    return CachedFirstMatch(cache, FolderOfPath(pathPattern), NameOfPath(pathPattern));
+}
+
+std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern) {
+    std::vector<TextView> views;
+    CachedMatches(cache, FolderOfPath(pathPattern), NameOfPath(pathPattern), views);
+    return std::vector<Text>(views.begin(), views.end());
 }

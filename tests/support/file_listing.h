@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "builder/file_cache.h"
 #include "common/platform.h"
 
 // The names of a folder as ListFolderNames gives them.
@@ -14,3 +15,7 @@ std::vector<Text> ListFiles(const Text& pathPattern);
 // The first name that matches, in the order the folder is listed; empty
 // text when none does or there is no folder.
 Text FirstFileMatch(const Text& pathPattern);
+// The same answered from a build's cache (CachedFirstMatch, CachedMatches)
+// for a path pattern, split at its last separator.
+TextView CachedFirstMatch(FileCache& cache, TextView pathPattern);
+std::vector<Text> CachedMatches(FileCache& cache, TextView pathPattern);
