@@ -4,14 +4,6 @@
 
 namespace {
 
-Text ConsoleLines(const Text& text) {
-    Text shown = text;
-    for (char& c : shown) {
-        if (c == '\r') c = '\n';
-    }
-    return shown;
-}
-
 bool NamesAFile(const Text& path) {
     FileIdentity folder;
     return PathExists(path) && !FolderIdentity(path, folder);
@@ -21,7 +13,7 @@ bool NamesAFile(const Text& path) {
 
 int ConsoleMessage(const Text& text, unsigned flags) {
     const bool error = (flags & 0xF0) == MessageIconError;
-    WriteConsoleText(ConsoleLines(text) + "\n", error);
+    WriteConsoleText(WithLineFeeds(text) + "\n", error);
     if ((flags & 0xF) != MessageYesNo) return MessageAnswerOk;
     if (InputIsTerminal()) WriteConsoleText("[y/N] ", true);
     Text answer;

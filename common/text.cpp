@@ -296,6 +296,12 @@ Text Repeat(int n, char character) {
     return n > 0 ? Text(static_cast<size_t>(n), character) : Text();
 }
 
+Text WithLineFeeds(TextView text) {
+    Text lines(text);
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    return lines;
+}
+
 // Find from 1 gives 1 exactly when a non-empty text starts with the
 // pattern: only the start is compared, the rest of the text is not searched.
 bool BeginsWith(TextView text, TextView pattern) {

@@ -43,6 +43,9 @@ bool EqualIgnoringAsciiCase(TextView a, TextView b);
 // The value of a hexadecimal digit of either case, or -1.
 int HexDigitValue(char c);
 Text Repeat(int n, char character);
+// The text with each CR a LF: a message's line breaks as a console or a
+// page shows them.
+Text WithLineFeeds(TextView text);
 
 // A path split at its last separator ("\" or "/"): the folder up to and
 // including it, or empty; and the name after it, or the whole path.
