@@ -296,20 +296,25 @@ bool ChooseScriptPath(WindowHandle owner) {
     return true;
 }
 
-bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8,
+bool BuildAndShow(WindowHandle owner, const Text& scriptPath, BuildOutcome* outcome,
                   SiteFiles* site) {
     Text message;
     bool utf8 = false;
     bool complete = false;
     bool warned = false;
+    bool listed = false;
     {  // the build's texts are dropped before the message waits for the user
         BuildState state;
         complete = BuildScript(scriptPath, message, state);
         utf8 = state.Utf8Names;
         warned = HasProblems(state.Warnings);
+        listed = warned || HasProblems(state.Problems);
         if (site != nullptr) CollectSiteFiles(state, scriptPath, *site);
     }
-    if (messageInUtf8 != nullptr) *messageInUtf8 = utf8 ? message : PathInUtf8(message);
+    if (outcome != nullptr) {
+        outcome->MessageInUtf8 = utf8 ? message : PathInUtf8(message);
+        outcome->Listed = listed;
+    }
     // The message is in the build's code page; the dialogs, the new-project
     // command and the next build start in the system's again.
     UseUtf8Names(utf8);

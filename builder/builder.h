@@ -55,10 +55,17 @@ struct SiteFiles {
 // script.
 Text PublishTargetPath(const Text& scriptPath);
 
+// What a build hands on beside its completion message box: the message in
+// UTF-8, and whether it lists problems or warnings.
+struct BuildOutcome {
+    Text MessageInUtf8;
+    bool Listed = false;
+};
+
 // Its two steps: the question for a script when ScriptPath is empty (false
 // when it was cancelled), and the build of a script with its completion
-// message, which it also gives in UTF-8 when asked for, and the site's
-// files.
+// message, which also gives its outcome and the site's files when asked
+// for.
 bool ChooseScriptPath(WindowHandle owner);
-bool BuildAndShow(WindowHandle owner, const Text& scriptPath, Text* messageInUtf8 = nullptr,
+bool BuildAndShow(WindowHandle owner, const Text& scriptPath, BuildOutcome* outcome = nullptr,
                   SiteFiles* site = nullptr);

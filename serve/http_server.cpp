@@ -175,8 +175,7 @@ bool AnswerPage(Connection& connection, const RequestHead& request) {
     std::unique_lock<std::mutex> pages(PagesLock, std::try_to_lock);
     if (!pages.owns_lock()) return false;
     SharedFile file;
-    Text path;
-    if (!OpenServedFile(ServedFolder, ServedRealFolder, request.Path, file, path)) {
+    if (!OpenServedFile(ServedRealFolder, connection.FilePath, file)) {
         pages.unlock();
         AnswerPlain(connection, request, 404, StatusText(404));
         return true;
@@ -240,8 +239,7 @@ void AnswerRequest(Connection& connection, const RequestHead& request) {
         return;
     }
     SharedFile file;
-    Text path;
-    if (!OpenServedFile(ServedFolder, ServedRealFolder, request.Path, file, path))
+    if (!OpenServedFile(ServedRealFolder, connection.FilePath, file))
         return AnswerPlain(connection, request, 404, StatusText(404));
     AnswerFile(connection, request, file);
 }

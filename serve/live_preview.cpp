@@ -54,9 +54,9 @@ bool Rebuild(WindowHandle owner) {
         return false;
     }
     std::lock_guard<std::mutex> pages(PagesLock);
-    Text message;
-    const bool complete = BuildAndShow(owner, ServedScript, &message);
-    AnnounceBuild(OverlayText(message));
+    BuildOutcome outcome;
+    const bool complete = BuildAndShow(owner, ServedScript, &outcome);
+    AnnounceBuild(OverlayText(outcome));
     return complete;
 }
 

@@ -256,11 +256,9 @@ bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath)
     return true;
 }
 
-bool OpenServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
-                    SharedFile& file, Text& filePath) {
+bool OpenServedFile(const Text& realFolder, const Text& filePath, SharedFile& file) {
     Text realPath;
-    if (!ServedFilePath(folder, requestPath, filePath) || !OpenSharedFile(filePath, file, realPath))
-        return false;
+    if (!OpenSharedFile(filePath, file, realPath)) return false;
     if (realPath.size() <= realFolder.size() ||
         realPath.compare(0, realFolder.size(), realFolder)) {
         CloseSharedFile(file);
@@ -287,7 +285,8 @@ bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requ
                     Text& bytes) {
     SharedFile file;
     Text path;
-    if (!OpenServedFile(folder, realFolder, requestPath, file, path)) return false;
+    if (!ServedFilePath(folder, requestPath, path) || !OpenServedFile(realFolder, path, file))
+        return false;
     const bool read = ReadOpenFile(file, file.Size, bytes);
     CloseSharedFile(file);
     return read;
@@ -356,13 +355,8 @@ const char* EventsWorkerScript() {
     return kEventsWorkerScript;
 }
 
-Text OverlayText(const Text& message) {
-    if (!Contains(message, "\rProblems:") && !Contains(message, "\rWarnings:")) return Text();
-    Text overlay = message;
-    for (char& c : overlay) {
-        if (c == '\r') c = '\n';
-    }
-    return overlay;
+Text OverlayText(const BuildOutcome& build) {
+    return build.Listed ? WithLineFeeds(build.MessageInUtf8) : Text();
 }
 
 // "event: build", then "data: " and the build's number, then one "data: "

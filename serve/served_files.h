@@ -3,6 +3,7 @@
 // script added to pages, and the events that reach the open pages.
 #pragma once
 
+#include "builder/builder.h"
 #include "common/platform_preview.h"
 #include "common/text.h"
 
@@ -20,16 +21,14 @@ constexpr char kEventsWorkerPath[] = "/.pagloom/events-worker.js";
 // backslash, a colon (a drive, a stream), a control character (the zero
 // byte too) or one of * ? " < > |, or names a device.
 bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath);
-// Opens the file of the served folder that the request path names, only
+// Opens the file of the served folder at the path ServedFilePath gave, only
 // when the real path of the file opened lies inside the folder's real path
-// (a link that leads out is refused, and nothing of it is read). Both
-// folder texts in UTF-8, with their trailing separators; the file's path
-// as ServedFilePath gives it.
-bool OpenServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
-                    SharedFile& file, Text& filePath);
+// (a link that leads out is refused, and nothing of it is read). The real
+// path in UTF-8, with its trailing separator.
+bool OpenServedFile(const Text& realFolder, const Text& filePath, SharedFile& file);
 // Reads an open file whole, when it holds at most the bytes given.
 bool ReadOpenFile(const SharedFile& file, long long most, Text& bytes);
-// OpenServedFile and ReadOpenFile, any size.
+// ServedFilePath, OpenServedFile and ReadOpenFile, any size.
 bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
                     Text& bytes);
 
@@ -61,7 +60,7 @@ const char* EventsWorkerScript();
 // What the open pages show over the page after a build: the completion
 // message when it lists problems or warnings, with its CRs as line breaks;
 // otherwise nothing.
-Text OverlayText(const Text& message);
+Text OverlayText(const BuildOutcome& build);
 // One server-sent event "build": the build's number on the first data
 // line, the overlay on the lines after it.
 Text BuildEvent(long long build, const Text& overlay);

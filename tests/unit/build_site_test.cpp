@@ -149,4 +149,39 @@ TEST(BuildScript, RenewsOnlyThePageScriptAnEarlierVersionWrote) {
     EXPECT_EQ(PageScriptHash(current), 0xee14e30840f63c1cULL) << current.size();
 }
 
+#ifndef _WIN32
+// The build hands on whether its message lists problems or warnings (the
+// live preview shows it over the pages only then), whatever the message's
+// text holds; the completion message box goes to standard output here.
+TEST(BuildAndShow, SaysWhetherItListedAnything) {
+    const struct {
+        const char* folderName;
+        bool templates;
+        const char* script;
+        bool listed;
+    } rows[] = {
+        {"clean", true, "WEBSITE:S\r\n", false},
+        {"x\rProblems:", true, "WEBSITE:S\r\n", false},  // a CR in the folder's name
+        {"warned", true, "WEBSITE:S\r\nPAGENAME:p\r\n#\r\n", true},
+        {"no-templates", false, "WEBSITE:S\r\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folderName);
+        TempFolder root;
+        const fs::path project = root.Path / row.folderName;
+        for (const char* name :
+             {"site.header.html", "site.footer.html", "site.donate+download.html"}) {
+            if (row.templates) WriteBytesTo(project / "templates" / name, "PAGEID");
+        }
+        WriteBytesTo(project / "img" / "site.png", "");
+        WriteBytesTo(project / "site.build.txt", row.script);
+        const Text script = project.string() + "/site.build.txt";
+        BuildOutcome outcome;
+        BuildAndShow(nullptr, script, &outcome);
+        EXPECT_EQ(outcome.Listed, row.listed) << outcome.MessageInUtf8;
+        EXPECT_TRUE(BeginsWith(outcome.MessageInUtf8, script + "\r\r"));
+    }
+}
+#endif
+
 }  // namespace

@@ -258,18 +258,30 @@ TEST(WithReloadScript, BeforeTheLastBodyEnd) {
 }
 
 // The overlay shows a message that lists problems or warnings, each CR a
-// line break, and nothing for a clean build.
+// line break, and nothing for a clean build, whatever its message holds.
 TEST(OverlayText, ProblemsAndWarningsOnly) {
-    EXPECT_EQ(OverlayText("site.build.txt\r\rGenerated 3 webpages + index"), "");
-    EXPECT_EQ(OverlayText("C:\\Problems: x\\site.txt\r\rGenerated 1 webpages + index"), "");
-    EXPECT_EQ(OverlayText("s.txt\r\rGenerated 3 webpages + index\r\rProblems:\rcannot read "
-                          "templates/s.header.html"),
-              "s.txt\n\nGenerated 3 webpages + index\n\nProblems:\ncannot read "
-              "templates/s.header.html");
-    EXPECT_EQ(OverlayText("s.txt\r\rGenerated 1 webpages + index\r\rWarnings:\rw"),
-              "s.txt\n\nGenerated 1 webpages + index\n\nWarnings:\nw");
-    EXPECT_EQ(OverlayText("s.txt\r\rProblems:\rcannot read the script"),
-              "s.txt\n\nProblems:\ncannot read the script");
+    const struct {
+        const char* message;
+        bool listed;
+        const char* overlay;
+    } rows[] = {
+        {"site.build.txt\r\rGenerated 3 webpages + index", false, ""},
+        {"C:\\Problems: x\\site.txt\r\rGenerated 1 webpages + index", false, ""},
+        {"x\rProblems:\r\rGenerated 1 webpages + index", false, ""},
+        {"s.txt\r\rGenerated 3 webpages + index\r\rProblems:\rcannot read "
+         "templates/s.header.html",
+         true,
+         "s.txt\n\nGenerated 3 webpages + index\n\nProblems:\ncannot read "
+         "templates/s.header.html"},
+        {"s.txt\r\rGenerated 1 webpages + index\r\rWarnings:\rw", true,
+         "s.txt\n\nGenerated 1 webpages + index\n\nWarnings:\nw"},
+        {"s.txt\r\rProblems:\rcannot read the script", true,
+         "s.txt\n\nProblems:\ncannot read the script"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(OverlayText({row.message, row.listed}), row.overlay);
+    }
 }
 
 TEST(BuildEvent, NumberThenOverlayLines) {
