@@ -155,7 +155,8 @@ struct IdentityHash {
     }
 };
 
-// What the build's warnings are made of (builder/site_checks.cpp).
+// What the build's warnings are made of, gathered along the whole build and
+// kept to its end (builder/site_checks.cpp).
 struct SiteChecks {
     std::vector<WarningEntry> Entries;
     std::vector<FileReference> References;
@@ -168,20 +169,12 @@ struct SiteChecks {
     // The pictures of galleries and inline pictures, as the img folder
     // lists them; the pages link them as img/<name>.
     NameList ListedPictures;
-    std::vector<TextView> Found;  // the last lookup's names
-    Text Linked;                  // a name put together for a lookup
     // The page file that refers to files now, and its serial number.
     Text PageFile;
     long long PageSerial = 0;
-    // The parts of page PartsOfPage that the scan passes over or takes from
-    // a template plan, in the order written.
-    std::vector<PagePart> Parts;
-    std::vector<PagePart> UsableParts;  // room for the scan's use of them
-    Text Decoded;                       // an address with its escapes decoded
     // The header declares UTF-8, and the script holds bytes that are not.
     bool ExpectUtf8 = false;
     bool ScriptNotUtf8 = false;
-    int PartsOfPage = -1;
 
     // The script's lines as the walk meets them (builder/script_checks.cpp).
     // The run of lines that reach no page, while one is gathered: its first
@@ -206,9 +199,17 @@ struct SiteChecks {
     size_t DescriptionLine = 0;
 };
 
-// Texts that the block writers fill afresh for every page. They are kept
-// only so that their room is allocated once for the whole build: none holds
-// anything that its next use reads.
+// What the site checks keep of the page being written: the parts of page
+// Page that the scan passes over or takes from a template plan, in the
+// order written.
+struct PageChecks {
+    int Page = -1;
+    std::vector<PagePart> Parts;
+};
+
+// Texts that the block writers and the checks fill afresh for every page.
+// They are kept only so that their room is allocated once for the whole
+// build: none holds anything that its next use reads.
 struct PageRoom {
     Text Template;   // the template being filled: header, footer or download block
     Text Window;     // a keyword's value with the bytes around it, for a plan's look
@@ -218,6 +219,13 @@ struct PageRoom {
     Text PicturePattern;
     std::vector<TextView> Pictures;
     Text PictureHeader;  // the first bytes of a popup's picture
+    // The site checks' (builder/site_checks.cpp): the last lookup's names, a
+    // name put together for a lookup, an address with its escapes decoded,
+    // and the page's parts that the scan uses.
+    std::vector<TextView> Found;
+    Text Linked;
+    Text Decoded;
+    std::vector<PagePart> UsableParts;
 };
 
 // What a build reads when it starts, gathers while it walks the script's
@@ -273,9 +281,10 @@ struct BuildState {
     FileCache Cache;
 
     // The page being written: its index in the registry (-1 before the
-    // first) and its file.
+    // first), its file and what the checks keep of it.
     int CurrentPage = -1;
     OutputFile PageFile;
+    PageChecks PageParts;
     PageRoom Room;
     // The page templates as planned for this build.
     TemplatePlan HeaderPlan;

@@ -202,8 +202,8 @@ Text ProjectFolderPath(const BuildState& state, TextView folder) {
 // build's listing of that folder.
 const std::vector<TextView>& ListProjectFiles(BuildState& state, TextView folder,
                                               TextView pattern) {
-    CachedMatches(state.Cache, ProjectFolderPath(state, folder), pattern, state.Checks.Found);
-    return state.Checks.Found;
+    CachedMatches(state.Cache, ProjectFolderPath(state, folder), pattern, state.Room.Found);
+    return state.Room.Found;
 }
 
 // The project's pages above the last one of this build.
@@ -373,14 +373,14 @@ void NoteMissingFooter(BuildState& state, size_t page) {
 void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
                         TextView pageFile) {
     if (found.empty()) {
-        Text& pattern = state.Checks.Linked;
+        Text& pattern = state.Room.Linked;
         pattern.assign("?img/").append(stem).append(suffix);
         NoteReference(state, pattern, pageFile);
         return;
     }
     // A logo is linked by its page and by the index, whose links are
     // scanned: known to be there.
-    Text& linked = state.Checks.Linked;
+    Text& linked = state.Room.Linked;
     linked.assign("img/").append(found);
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
 }
@@ -414,7 +414,7 @@ TextView LinkedFileAt(TextView bytes, size_t at, Text& decoded) {
 // Notes the src and href addresses of the bytes that name files of the
 // project, for the "=" signs from `from` up to `to`.
 void ScanAddresses(BuildState& state, TextView pageFile, TextView bytes, size_t from, size_t to) {
-    Text& decoded = state.Checks.Decoded;
+    Text& decoded = state.Room.Decoded;
     for (size_t at = bytes.find('=', from); at < to; at = bytes.find('=', at + 1)) {
         const TextView file = LinkedFileAt(bytes, at, decoded);
         if (!file.empty()) NoteReference(state, file, pageFile);
@@ -516,12 +516,12 @@ void PlanTemplateLinks(TemplatePlan& plan) {
 namespace {
 
 void NotePagePart(BuildState& state, const PagePart& part) {
-    SiteChecks& checks = state.Checks;
-    if (checks.PartsOfPage != state.CurrentPage) {
-        checks.Parts.clear();
-        checks.PartsOfPage = state.CurrentPage;
+    PageChecks& page = state.PageParts;
+    if (page.Page != state.CurrentPage) {
+        page.Parts.clear();
+        page.Page = state.CurrentPage;
     }
-    if (state.PageFile.HeldUntilClose && part.End > part.Begin) checks.Parts.push_back(part);
+    if (state.PageFile.HeldUntilClose && part.End > part.Begin) page.Parts.push_back(part);
 }
 
 }  // namespace
@@ -573,7 +573,7 @@ namespace {
 void ScanStretch(BuildState& state, TextView pageFile, TextView bytes, size_t begin,
                  std::span<const PagePart> runs) {
     const TextView stretch = bytes.substr(begin);
-    Text& decoded = state.Checks.Decoded;
+    Text& decoded = state.Room.Decoded;
     size_t from = 0;
     for (const PagePart& part : runs) {
         const size_t start = part.Begin - begin;
@@ -596,15 +596,14 @@ void ScanStretch(BuildState& state, TextView pageFile, TextView bytes, size_t be
 }  // namespace
 
 void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, bool ofPage) {
-    SiteChecks& checks = state.Checks;
     // A part counts while it lies in the bytes in order, and a run while its
     // plan is the one it was written from; otherwise its bytes are read like
     // any other.
-    std::vector<PagePart>& parts = checks.UsableParts;
+    std::vector<PagePart>& parts = state.Room.UsableParts;
     parts.clear();
-    if (ofPage && checks.PartsOfPage == state.CurrentPage) {
+    if (ofPage && state.PageParts.Page == state.CurrentPage) {
         size_t end = 0;
-        for (const PagePart& part : checks.Parts) {
+        for (const PagePart& part : state.PageParts.Parts) {
             const bool current = part.Plan == nullptr || part.Plan->Version == part.Version;
             if (part.Begin < end || part.End > bytes.size() || !current) continue;
             parts.push_back(part);

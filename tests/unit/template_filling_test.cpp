@@ -85,7 +85,7 @@ struct PlannedPages {
         State.PageFile.HeldUntilClose = true;
         WritePageTemplate(State, State.HeaderPlan, planned, values);
         const std::string written(GatheredBytes(State.PageFile));
-        if (State.Checks.PartsOfPage == State.CurrentPage && !State.Checks.Parts.empty()) ++Runs;
+        if (State.PageParts.Page == State.CurrentPage && !State.PageParts.Parts.empty()) ++Runs;
         NoteAddressesOfPage(State, PageName(), GatheredBytes(State.PageFile), true);
         EXPECT_TRUE(CloseOutputFile(State.PageFile));
         return written;
