@@ -303,456 +303,561 @@ function addPage(folder) {
 
 // --- the checks over HTTP -----------------------------------------------------
 
+// Each step over HTTP is given the checks and what the steps share, a
+// serving record: options; the program's session serving a new project in
+// parent beside outside.txt, which no request may read; the port it serves
+// on (a new one after "2" then "3"); file(name) in the project; and, from
+// checkTwoStreams on, the two open pages' event streams (first, second),
+// two quiet clients and the build the streams last showed.
+
+async function checkServingLine(checks, serving) {
+    const {session} = serving;
+    await checks.step('serve prints the address it serves, from port 8470 on', async () => {
+        const port = await servingPort(session);
+        serving.port = port;
+        expect(port >= 8470, `port ${port}`);
+        expect(session.builds() === 1, `builds before serving: ${session.builds()}`);
+    });
+}
+
+async function checkIndexAsOnDisk(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('the served index is the file on disk with the reload script', async () => {
+        const disk = fs.readFileSync(file('index.html'));
+        for (const target of ['/', '/index.html']) {
+            const answer = await get(port, target);
+            expect(answer.status === 200, `${target}: ${answer.status}`);
+            expect(answer.headers['content-type'] === 'text/html; charset=utf-8', answer.headers['content-type']);
+            expect(answer.headers['cache-control'] === 'no-store', answer.headers['cache-control']);
+            const served = answer.body.toString('latin1');
+            const tag = kReloadTag.exec(served);
+            expect(tag, `${target}: no reload script`);
+            const bodyEnd = disk.toString('latin1').lastIndexOf('</body>');
+            const expected = disk.toString('latin1').slice(0, bodyEnd) + tag[0] +
+                disk.toString('latin1').slice(bodyEnd);
+            expect(served === expected, `${target}: differs from the file on disk plus the tag`);
+        }
+        const head = await get(port, '/index.html', 'HEAD');
+        expect(head.status === 200 && head.body.length === 0, `HEAD: ${head.status}, ${head.body.length} bytes`);
+        expect(head.headers['content-type'] === 'text/html; charset=utf-8', 'HEAD content type');
+    });
+}
+
+async function checkContentTypes(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('content types by extension, bytes as on disk', async () => {
+        const rows = [
+            ['t.js', 'text/javascript; charset=utf-8'], ['t.css', 'text/css; charset=utf-8'],
+            ['t.png', 'image/png'],
+            ['t.jpg', 'image/jpeg'], ['t.jpeg', 'image/jpeg'], ['T.GIF', 'image/gif'],
+            ['t.ico', 'image/x-icon'], ['t.svg', 'image/svg+xml'], ['t.webp', 'image/webp'],
+            ['t.zip', 'application/zip'], ['t.txt', 'text/plain; charset=utf-8'], ['t.bin', 'application/octet-stream'],
+        ];
+        const bytes = Buffer.from([0, 13, 10, 255, 60, 47, 98, 111, 100, 121, 62, 26]);
+        for (const [name] of rows) fs.writeFileSync(file(name), bytes);
+        for (const [name, type] of rows) {
+            const answer = await get(port, `/${name}`);
+            expect(answer.status === 200, `${name}: ${answer.status}`);
+            expect(answer.headers['content-type'] === type, `${name}: ${answer.headers['content-type']}`);
+            expect(answer.body.equals(bytes), `${name}: bytes differ`);
+        }
+        const picture = await get(port, '/img/site.png');
+        expect(picture.status === 200 && picture.body.equals(fs.readFileSync(file('img/site.png'))),
+               'img/site.png');
+    });
+}
+
+async function checkPathsStayInside(checks, serving) {
+    const {options, parent, port, file} = serving;
+    await checks.step('paths that leave the project or name no file of it: 404', async () => {
+        const outside = path.join(parent, 'outside.txt').replace(/\\/g, '/');
+        const rows = [
+            '/../outside.txt', '/%2e%2e/outside.txt', '/%2E%2E/outside.txt',
+            '/img/%2e%2e/%2e%2e/outside.txt', '/..%2foutside.txt', '/%2e%2e%2foutside.txt',
+            '/img/..%2f..%2foutside.txt', '/..\\outside.txt', '/%5c..%5coutside.txt',
+            '/img%5c..%5c..%5coutside.txt', '/.../outside.txt', '/./index.html',
+            '/C:/Windows/win.ini', '/c%3a/windows/win.ini', `/Z:${outside}`, `/${outside}`,
+            '/NUL', '/nul.html', '/CON', '/com1.txt', '/LPT1', '/aux.png', '/CONOUT$',
+            '/img/nul', '/index.html%00', '/index.html%00.txt', '/%00',
+            '/index.html.', '/index.html%20', '/index.html::$DATA', '/img', '/img/',
+            '/missing.html',
+        ];
+        if (!options.wine) {
+            fs.symlinkSync(path.join(parent, 'outside.txt'), file('link-out.txt'));
+            fs.symlinkSync(parent, file('link-up'));
+            rows.push('/link-out.txt', '/link-up/outside.txt');
+        }
+        const wrong = [];
+        for (const target of rows) {
+            const answer = await get(port, target);
+            if (answer.status !== 404 || answer.body.includes('secret'))
+                wrong.push(`${target}: ${answer.status}`);
+        }
+        expect(wrong.length === 0, wrong.join('\n'));
+        // A query is no part of the path.
+        const query = await get(port, '/page1.html?x=/../outside.txt');
+        expect(query.status === 200, `a query: ${query.status}`);
+    });
+}
+
+async function checkOwnNamesOnly(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('only the preview\'s own names in Host; the events only for its own pages', async () => {
+        fs.writeFileSync(file('.env'), 'secret of the project');
+        const own = `127.0.0.1:${port}`;
+        const rows = [
+            // [request line's version, Host lines, target, extra headers, status]
+            ['1.1', ['evil.example'], '/.env', [], 421],
+            ['1.1', [`evil.example:${port}`], '/', [], 421],
+            ['1.1', ['127.0.0.1.evil.example'], '/.env', [], 421],
+            ['1.1', ['localhost.'], '/.env', [], 421],
+            ['1.1', [`127.0.0.1:${port + 1}`], '/.env', [], 421],
+            ['1.1', ['127.0.0.1:'], '/.env', [], 421],
+            ['1.1', [], '/.env', [], 400],
+            ['1.1', [own, 'evil.example'], '/.env', [], 400],
+            ['1.0', ['evil.example'], '/.env', [], 421],
+            ['1.1', [own], '/.env', [], 200],
+            ['1.1', ['127.0.0.1'], '/.env', [], 200],
+            ['1.1', [`LocalHost:${port}`], '/.env', [], 200],
+            ['1.1', [`[::1]:${port}`], '/.env', [], 200],
+            ['1.0', [], '/.env', [], 200],
+            ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: cross-site'], 403],
+            ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: same-site'], 403],
+            ['1.1', [own], '/.pagloom/events', ['Origin: http://evil.example'], 403],
+            ['1.1', [own], '/.pagloom/events', [`Origin: http://localhost:${port + 1}`], 403],
+            ['1.1', [own], '/.pagloom/events', ['Origin: null'], 403],
+        ];
+        const wrong = [];
+        for (const [version, hosts, target, extra, status] of rows) {
+            const lines = [`GET ${target} HTTP/${version}`, ...hosts.map((h) => `Host: ${h}`), ...extra,
+                           'Connection: close'];
+            const answer = await rawRequest(port, lines.join('\r\n') + '\r\n\r\n');
+            const leaked = status !== 200 && answer.body.includes('secret');
+            if (answer.status !== status || leaked)
+                wrong.push(`${JSON.stringify([version, hosts, target, extra])}: ${answer.status}${leaked ? ' with the file' : ''}`);
+        }
+        expect(wrong.length === 0, wrong.join('\n'));
+        // The preview's own page, as the browser sends it, gets its events.
+        const stream = openEvents(port, [`Origin: http://${own}`, 'Sec-Fetch-Site: same-origin']);
+        try {
+            await waitUntil(() => stream.last(), kWait, 'the events for an own page');
+        } finally {
+            stream.socket.destroy();
+        }
+    });
+}
+
+async function checkOtherMethods(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('other methods: 405 with the methods allowed', async () => {
+        const wrong = [];
+        for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH', 'TRACE']) {
+            const answer = await rawRequest(port, `${method} /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n` +
+                                            'Content-Length: 5\r\nConnection: close\r\n\r\nhello');
+            if (answer.status !== 405 || answer.headers.allow !== 'GET, HEAD')
+                wrong.push(`${method}: ${answer.status} ${answer.headers.allow}`);
+        }
+        expect(wrong.length === 0, wrong.join('\n'));
+        expect(fs.readFileSync(file('index.html'), 'latin1').includes('<html'), 'index.html changed');
+    });
+}
+
+async function checkLongHeads(checks, serving) {
+    const {port} = serving;
+    await checks.step('a request line or headers over 8 KB: 431', async () => {
+        const filler = (n) => 'x'.repeat(n);
+        const line = await rawRequest(port, `GET /${filler(9000)} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
+        expect(line.status === 431, `request line of 9 KB: ${line.status}`);
+        const headers = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
+                                         `X-B: ${filler(3000)}\r\nX-C: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
+        expect(headers.status === 431, `headers of 9 KB: ${headers.status}`);
+        const one = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(9000)}\r\nConnection: close\r\n\r\n`);
+        expect(one.status === 431 || one.status === 400, `one header line of 9 KB: ${one.status}`);
+        const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
+                                       `X-B: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
+        expect(under.status === 200, `headers of 6 KB: ${under.status}`);
+    });
+}
+
+const kClosingHead = 'Host: 127.0.0.1\r\nConnection: close\r\n';
+
+// A file of 1 MB asked for in 2,600 ranges and in the ranges of the table.
+async function expectRangesAnswered({port, file}) {
+    const big = Buffer.alloc(1024 * 1024, 'z');
+    big.write('first', 0);
+    fs.writeFileSync(file('big.zip'), big);
+    const ranges = Array.from({length: 2600}, () => '0-').join(',');
+    const many = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${kClosingHead}Range: bytes=${ranges}\r\n\r\n`);
+    expect(many.status === 200 && many.body.length === big.length,
+           `2,600 ranges: ${many.status}, ${many.body.length} bytes`);
+    const rows = [
+        ['bytes=0-4', 206, 'bytes 0-4/1048576', 'first'],
+        ['bytes=1048570-', 206, 'bytes 1048570-1048575/1048576', 'zzzzzz'],
+        ['bytes=-3', 206, 'bytes 1048573-1048575/1048576', 'zzz'],
+        ['bytes=0-4,10-14', 200, undefined, null],
+        ['bytes=2000000-', 416, 'bytes */1048576', null],
+        ['bytes=5-1', 200, undefined, null],
+        ['items=0-4', 200, undefined, null],
+    ];
+    const wrong = [];
+    for (const [range, status, contentRange, body] of rows) {
+        const answer = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${kClosingHead}Range: ${range}\r\n\r\n`);
+        if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
+            (body !== null && answer.body.toString('latin1') !== body))
+            wrong.push(`${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
+    }
+    expect(wrong.length === 0, wrong.join('\n'));
+}
+
+// A request line without an end, and 100 MB of small headers.
+async function expectFloodsRefused({port}) {
+    const line = await flood(port, 'GET /', () => 'a'.repeat(65536), 50 * 1024 * 1024);
+    expect(line.answer.startsWith('HTTP/1.1 431 '), `an endless request line: ${line.answer.slice(0, 40)}`);
+    const headers = await flood(port, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n',
+                                () => 'X-A: b\r\n'.repeat(8192), 100 * 1024 * 1024);
+    expect(headers.answer.startsWith('HTTP/1.1 431 '), `a header flood: ${headers.answer.slice(0, 40)}`);
+}
+
+// 32 clients that read nothing of a large file, beside a page and a fast
+// reader.
+async function expectStalledReadersHoldNothingUp({port, file}) {
+    fs.writeFileSync(file('large.zip'), Buffer.alloc(40 * 1024 * 1024, 'q'));
+    const stalled = [];
+    for (let i = 0; i < 32; i += 1) {
+        const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /large.zip HTTP/1.1\r\n${kClosingHead}\r\n`));
+        socket.on('error', () => {});
+        socket.pause();
+        stalled.push(socket);
+    }
+    await sleep(500);
+    const fast = rawRequest(port, `GET /large.zip HTTP/1.1\r\n${kClosingHead}\r\n`, 20000);
+    await sleep(20);
+    const start = Date.now();
+    const answer = await get(port, '/index.html');
+    expect(answer.status === 200 && Date.now() - start < 1000,
+           `a page beside 32 stalled readers and a fast one: ${answer.status} after ${Date.now() - start} ms`);
+    const whole = await fast;
+    expect(whole.status === 200 && whole.body.length === 40 * 1024 * 1024, `the fast reader: ${whole.body.length} bytes`);
+    stalled.forEach((socket) => socket.destroy());
+}
+
+// A link to a file of 100 MB outside the project, then the program's peak
+// memory.
+async function expectPeakUnderBound({options, parent, session, port, file}) {
+    const outside = path.join(parent, 'outside.bin');
+    fs.writeFileSync(outside, Buffer.alloc(100 * 1024 * 1024));
+    fs.symlinkSync(outside, file('link-out.zip'));
+    const start = Date.now();
+    const link = await get(port, '/link-out.zip');
+    expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
+    const peak = peakMegabytes(session);
+    console.log(`# the program's peak memory: ${peak.toFixed(1)} MB`);
+    expect(peak < 64 || !options.memoryBound, `the program held ${peak.toFixed(1)} MB at most`);
+}
+
+async function checkBoundedMemory(checks, serving) {
+    await checks.step('whatever a client sends, the memory stays bounded (under 64 MB)', async () => {
+        await expectRangesAnswered(serving);
+        await expectFloodsRefused(serving);
+        await expectStalledReadersHoldNothingUp(serving);
+        if (!serving.options.wine) await expectPeakUnderBound(serving);
+    });
+}
+
+async function checkSmallerRules(checks, serving) {
+    const {port} = serving;
+    await checks.step('the smaller rules: bodies, pipelining, methods, headers of every answer', async () => {
+        const own = 'Host: 127.0.0.1\r\n';
+        // A body is never taken for a request; two pipelined requests get two answers.
+        const smuggled = 'GET /.env HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n';
+        const body = await rawRequest(port, `GET /index.html HTTP/1.1\r\n${own}Content-Length: ${smuggled.length}\r\n\r\n${smuggled}`);
+        expect(body.status === 200 && !body.body.includes('secret'), `a body: ${body.status}`);
+        const both = await rawRequest(port, `GET /t.txt HTTP/1.1\r\n${own}\r\nGET /t.bin HTTP/1.1\r\n${own}Connection: close\r\n\r\n`);
+        const answers = (both.body.toString('latin1').match(/HTTP\/1\.1 200 OK/g) || []).length;
+        expect(both.status === 200 && answers === 1, `two pipelined requests: ${both.status}, ${answers + 1} answers`);
+        const rows = [
+            ['FOO / HTTP/1.1', 405], ['get / HTTP/1.1', 405], ['GET / HTTP/2.0', 505],
+            ['GET  / HTTP/1.1', 400], ['GET http://127.0.0.1/ HTTP/1.1', 400], ['GET /%zz HTTP/1.1', 400],
+            ['G(T / HTTP/1.1', 400], ['GET / HTTP/1.1\r\nX: a\r\n folded', 400],
+            ['GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2', 400],
+            ['GET /missing.html HTTP/1.1', 404], ['GET / HTTP/1.1', 200], ['HEAD / HTTP/1.0', 200],
+        ];
+        const wrong = [];
+        for (const [line, status] of rows) {
+            const answer = await rawRequest(port, `${line}\r\n${own}Connection: close\r\n\r\n`);
+            const h = answer.headers;
+            if (answer.status !== status || h['cache-control'] !== 'no-store' ||
+                h['x-content-type-options'] !== 'nosniff' || (status === 405 && h.allow !== 'GET, HEAD') ||
+                Object.keys(h).some((name) => /exception/i.test(name)))
+                wrong.push(`${JSON.stringify(line)}: ${answer.status} ${JSON.stringify(h)}`);
+        }
+        expect(wrong.length === 0, wrong.join('\n'));
+    });
+}
+
+async function checkCrowd(checks, serving) {
+    const {port} = serving;
+    await checks.step('40 trickling clients, 40 event streams, 1,100 idle connections: a page within a second', async () => {
+        const tricklers = trickle(port, 40, 1500);
+        const streams = Array.from({length: 40}, () => openEvents(port));
+        const idle = [];
+        for (let i = 0; i < 1100; i += 1) {
+            const socket = net.connect(port, '127.0.0.1');
+            socket.on('error', () => {});
+            idle.push(socket);
+        }
+        try {
+            await waitUntil(() => streams.every((stream) => stream.last()), kWait, 'the 40 streams\' first events');
+            for (const target of ['/', '/page1.html', '/img/site.png']) {
+                const start = Date.now();
+                const answer = await get(port, target);
+                console.log(`# ${target} beside them: ${Date.now() - start} ms`);
+                expect(answer.status === 200 && Date.now() - start < 1000,
+                       `${target}: ${answer.status} after ${Date.now() - start} ms`);
+            }
+            const last = net.connect(port, '127.0.0.1');
+            const lastAnswer = await new Promise((resolve) => {
+                last.on('connect', () => last.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n'));
+                let text = '';
+                last.on('data', (data) => { text += data.toString('latin1'); });
+                last.on('close', () => resolve(text));
+                last.on('error', () => resolve(text));
+            });
+            expect(lastAnswer.startsWith('HTTP/1.1 200'), 'no answer beyond 1,100 idle connections');
+            // A whole request head must come within its deadline.
+            await waitUntil(() => tricklers.every((client) => client.closed), 8000, 'the trickling clients closed');
+        } finally {
+            tricklers.end();
+            streams.forEach((stream) => stream.socket.destroy());
+            idle.forEach((socket) => socket.destroy());
+        }
+    });
+}
+
+async function checkKeepAlive(checks, serving) {
+    const {port} = serving;
+    await checks.step('keep-alive: each request answered in under 5 ms', async () => {
+        const times = await keptAlive(port, '/t.txt', 50);
+        times.sort((a, b) => a - b);
+        const median = times[25];
+        console.log(`# keep-alive: median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
+        expect(median < 5, `median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
+    });
+}
+
+// Two open pages, a client that sends nothing and one that stops in its
+// request line, kept open until the program ends: the others are answered
+// meanwhile.
+async function checkTwoStreams(checks, serving) {
+    const {port} = serving;
+    const first = serving.first = openEvents(port);
+    const second = serving.second = openEvents(port);
+    const silent = net.connect(port, '127.0.0.1');
+    const stalled = net.connect(port, '127.0.0.1', () => stalled.write('GET /ind'));
+    for (const socket of [silent, stalled]) socket.on('error', () => {});
+    serving.quiet = [silent, stalled];
+    await checks.step('two event streams at once get the build they show', async () => {
+        await waitUntil(() => first.last() && second.last(), kWait, 'the first events');
+        const build = serving.build = first.last().build;
+        expect(build >= 1 && second.last().build === build, `${build} and ${second.last().build}`);
+        expect(first.last().overlay === '', `overlay of a clean build: ${first.last().overlay}`);
+    });
+}
+
+async function checkSilentClient(checks, serving) {
+    const {port} = serving;
+    await checks.step('a client that sends nothing does not hold up another', async () => {
+        await sleep(200);
+        const start = Date.now();
+        const answer = await get(port, '/page1.html');
+        expect(answer.status === 200, `status ${answer.status}`);
+        expect(Date.now() - start < 1500, `answered after ${Date.now() - start} ms`);
+    });
+}
+
+async function checkPageAdded(checks, serving) {
+    const {project, session, port, first, second} = serving;
+    await checks.step('a page added to the script: rebuilt once, seen by a request and both streams',
+                      async () => {
+        const builds = session.builds();
+        addPage(project);
+        await waitUntil(async () => (await get(port, '/')).body.includes('Fresh'), kWait,
+                        'the new page in the index');
+        const build = serving.build;
+        await waitUntil(() => first.last().build > build && second.last().build > build, kWait,
+                        'a new build on both streams');
+        serving.build = first.last().build;
+        await sleep(700);
+        expect(session.builds() === builds + 1, `${session.builds() - builds} builds`);
+        expect(session.out.includes('Generated 4 webpages + index'), 'no message of 4 pages');
+        expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
+    });
+}
+
+async function checkManySaves(checks, serving) {
+    const {port, file, first} = serving;
+    await checks.step('150 saves 20 ms apart: the last is built and served, and a later save too', async () => {
+        const script = file('site.build.txt');
+        const text = fs.readFileSync(script, 'latin1');
+        const save = (mark) => fs.writeFileSync(script, text.replace('New text', `New text ${mark}`), 'latin1');
+        for (let i = 1; i <= 150; i += 1) {
+            save(`save${i}`);
+            await sleep(20);
+        }
+        const served = async (mark) => (await get(port, '/page4.html')).body.includes(`New text ${mark}<`);
+        await waitUntil(() => served('save150'), kWait, 'the last of 150 saves served');
+        await sleep(1000);
+        save('later');
+        await waitUntil(() => served('later'), kWait, 'a later save served');
+        const before = serving.build;
+        await waitUntil(() => first.last().build > before, kWait, 'the builds on the stream');
+        const later = first.last().build;
+        fs.writeFileSync(script, text, 'latin1');
+        await waitUntil(async () => (await get(port, '/page4.html')).body.includes('New text<'), kWait,
+                        'the script as it was');
+        await waitUntil(() => first.last().build > later, kWait, 'its build on the stream');
+        await sleep(700);
+        serving.build = first.last().build;
+    });
+}
+
+async function checkTemplateSteps(checks, serving) {
+    const {session, port, file, first} = serving;
+    await checks.step('a template saved in several steps: one rebuild, in the pages served', async () => {
+        const builds = session.builds();
+        const footer = file('templates/site.footer.html');
+        const text = fs.readFileSync(footer, 'latin1');
+        const start = Date.now();
+        fs.writeFileSync(footer + '.new', text.replace('written in his spare time', 'written at night'), 'latin1');
+        fs.renameSync(footer + '.new', footer);
+        const now = new Date();
+        fs.utimesSync(footer, now, now);
+        const span = Date.now() - start;
+        await waitUntil(async () => (await get(port, '/page2.html')).body.includes('written at night'),
+                        kWait, 'the new footer on page 2');
+        await sleep(700);
+        // Steps further apart than a burst's quiet time (a stalled
+        // machine) may be two bursts.
+        expect(session.builds() === builds + 1 || span > 100,
+               `${session.builds() - builds} builds for steps within ${span} ms`);
+        expect(first.last().build > serving.build, `build ${first.last().build} after ${serving.build}`);
+        serving.build = first.last().build;
+    });
+}
+
+async function checkProblemBuild(checks, serving) {
+    const {file, first} = serving;
+    await checks.step('a build with a problem reaches the open pages; the clean build after it clears it',
+                      async () => {
+        const header = file('templates/site.header.html');
+        fs.renameSync(header, header + '.away');
+        const before = serving.build;
+        await waitUntil(() => first.last().build > before, kWait, 'the build without a header');
+        const overlay = first.last().overlay;
+        expect(/\nProblems:\ncannot read .*site\.header\.html/.test(overlay), `overlay: ${overlay}`);
+        // Without its header the build writes nothing: the message has no "Generated" line.
+        expect(overlay.startsWith('site.build.txt\n\nProblems:\n'), `overlay: ${overlay}`);
+        const problem = first.last().build;
+        fs.renameSync(header + '.away', header);
+        await waitUntil(() => first.last().build > problem, kWait, 'the clean build');
+        expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
+        serving.build = first.last().build;
+    });
+}
+
+async function checkBuildCommand(checks, serving) {
+    const {session, second} = serving;
+    await checks.step('"3" while serving builds at once and the open pages are told', async () => {
+        const builds = session.builds();
+        session.send('3\n');
+        const build = serving.build;
+        await waitUntil(() => session.builds() === builds + 1 && second.last().build === build + 1,
+                        kWait, 'the build and its event');
+        serving.build = second.last().build;
+    });
+}
+
+async function checkSecondProgram(checks, serving) {
+    const {options, port} = serving;
+    await checks.step('a second program serves on another free port', async () => {
+        const other = newFolder('second');
+        const next = await serveNewProject(options, other);
+        try {
+            const otherPort = await servingPort(next);
+            expect(otherPort !== port && otherPort >= 8470, `port ${otherPort} beside ${port}`);
+            const answer = await get(otherPort, '/');
+            expect(answer.status === 200, `status ${answer.status}`);
+            next.send('q\n');
+            expect(await next.ended === 0, `exit status ${next.status}`);
+        } finally {
+            next.child.kill('SIGKILL');
+            fs.rmSync(other, {recursive: true, force: true});
+        }
+    });
+}
+
+async function checkNewProjectServed(checks, serving) {
+    const {parent, session} = serving;
+    await checks.step('"2" then "3" while serving: the new project is served in place of the old', async () => {
+        const next = path.join(parent, 'second');
+        fs.mkdirSync(next);
+        session.send(`2\n${path.join(next, 'next')}\n`);
+        await waitUntil(() => fs.existsSync(path.join(next, 'next.build.txt')), kWait, 'the new project');
+        const servings = () => (session.out.match(new RegExp(kServing.source, 'gm')) || []).length;
+        session.send('3\n');
+        await waitUntil(() => servings() === 2, kWait * 2, `a second "Serving" line; output:\n${session.out.slice(-300)}`);
+        const newPort = Number([...session.out.matchAll(new RegExp(kServing.source, 'gm'))][1][1]);
+        const index = await get(newPort, '/');
+        const disk = fs.readFileSync(path.join(next, 'index.html'), 'latin1');
+        expect(index.status === 200 && index.body.toString('latin1').startsWith(disk.slice(0, disk.lastIndexOf('</body>'))),
+               `port ${newPort}: not the new project's index`);
+        serving.port = newPort;
+    });
+}
+
+async function checkQuit(checks, serving) {
+    const {options, session, port, first, second, quiet} = serving;
+    await checks.step('q ends the program at once beside a trickling client; its status counts the problem; the port is free', async () => {
+        for (const socket of [first.socket, second.socket, ...quiet]) socket.destroy();
+        const trickling = trickle(port, 2, 50);
+        await sleep(300);
+        const start = Date.now();
+        session.send('q\n');
+        const status = await Promise.race([session.ended, sleep(10000).then(() => 'running')]);
+        expect(status === 1, `exit status ${status}; stderr: ${session.err}`);
+        // Wine's own ending of a process takes a while beside.
+        const most = options.wine ? 3000 : 1000;
+        console.log(`# q beside a trickling client: ended after ${Date.now() - start} ms`);
+        expect(Date.now() - start < most, `ended after ${Date.now() - start} ms beside a trickling client`);
+        trickling.end();
+        // Another program may take the port once it is free: it is
+        // asked for a while.
+        expect(await waitUntil(() => portIsFree(port), 2000, `port ${port} free`), 'port taken');
+        expect(session.out.endsWith('\n') && !/unknown/.test(session.err), `stderr: ${session.err}`);
+    });
+}
+
+const kStepsOverHttp = [
+    checkIndexAsOnDisk, checkContentTypes, checkPathsStayInside, checkOwnNamesOnly, checkOtherMethods,
+    checkLongHeads, checkBoundedMemory, checkSmallerRules, checkCrowd, checkKeepAlive, checkTwoStreams,
+    checkSilentClient, checkPageAdded, checkManySaves, checkTemplateSteps, checkProblemBuild,
+    checkBuildCommand, checkSecondProgram, checkNewProjectServed, checkQuit,
+];
+
 async function checkOverHttp(options, checks) {
     const parent = newFolder('http');
     const project = path.join(parent, 'project');
     fs.mkdirSync(project);
     fs.writeFileSync(path.join(parent, 'outside.txt'), 'secret outside the project');
     const session = await serveNewProject(options, project);
-    let port = 0;
+    const serving = {
+        options, parent, project, session, port: 0, file: (name) => path.join(project, name),
+        first: null, second: null, quiet: [], build: 0,
+    };
     try {
-        await checks.step('serve prints the address it serves, from port 8470 on', async () => {
-            port = await servingPort(session);
-            expect(port >= 8470, `port ${port}`);
-            expect(session.builds() === 1, `builds before serving: ${session.builds()}`);
-        });
-        if (!port) return;
-        const file = (name) => path.join(project, name);
-
-        await checks.step('the served index is the file on disk with the reload script', async () => {
-            const disk = fs.readFileSync(file('index.html'));
-            for (const target of ['/', '/index.html']) {
-                const answer = await get(port, target);
-                expect(answer.status === 200, `${target}: ${answer.status}`);
-                expect(answer.headers['content-type'] === 'text/html; charset=utf-8', answer.headers['content-type']);
-                expect(answer.headers['cache-control'] === 'no-store', answer.headers['cache-control']);
-                const served = answer.body.toString('latin1');
-                const tag = kReloadTag.exec(served);
-                expect(tag, `${target}: no reload script`);
-                const bodyEnd = disk.toString('latin1').lastIndexOf('</body>');
-                const expected = disk.toString('latin1').slice(0, bodyEnd) + tag[0] +
-                    disk.toString('latin1').slice(bodyEnd);
-                expect(served === expected, `${target}: differs from the file on disk plus the tag`);
-            }
-            const head = await get(port, '/index.html', 'HEAD');
-            expect(head.status === 200 && head.body.length === 0, `HEAD: ${head.status}, ${head.body.length} bytes`);
-            expect(head.headers['content-type'] === 'text/html; charset=utf-8', 'HEAD content type');
-        });
-
-        await checks.step('content types by extension, bytes as on disk', async () => {
-            const rows = [
-                ['t.js', 'text/javascript; charset=utf-8'], ['t.css', 'text/css; charset=utf-8'],
-                ['t.png', 'image/png'],
-                ['t.jpg', 'image/jpeg'], ['t.jpeg', 'image/jpeg'], ['T.GIF', 'image/gif'],
-                ['t.ico', 'image/x-icon'], ['t.svg', 'image/svg+xml'], ['t.webp', 'image/webp'],
-                ['t.zip', 'application/zip'], ['t.txt', 'text/plain; charset=utf-8'], ['t.bin', 'application/octet-stream'],
-            ];
-            const bytes = Buffer.from([0, 13, 10, 255, 60, 47, 98, 111, 100, 121, 62, 26]);
-            for (const [name] of rows) fs.writeFileSync(file(name), bytes);
-            for (const [name, type] of rows) {
-                const answer = await get(port, `/${name}`);
-                expect(answer.status === 200, `${name}: ${answer.status}`);
-                expect(answer.headers['content-type'] === type, `${name}: ${answer.headers['content-type']}`);
-                expect(answer.body.equals(bytes), `${name}: bytes differ`);
-            }
-            const picture = await get(port, '/img/site.png');
-            expect(picture.status === 200 && picture.body.equals(fs.readFileSync(file('img/site.png'))),
-                   'img/site.png');
-        });
-
-        await checks.step('paths that leave the project or name no file of it: 404', async () => {
-            const outside = path.join(parent, 'outside.txt').replace(/\\/g, '/');
-            const rows = [
-                '/../outside.txt', '/%2e%2e/outside.txt', '/%2E%2E/outside.txt',
-                '/img/%2e%2e/%2e%2e/outside.txt', '/..%2foutside.txt', '/%2e%2e%2foutside.txt',
-                '/img/..%2f..%2foutside.txt', '/..\\outside.txt', '/%5c..%5coutside.txt',
-                '/img%5c..%5c..%5coutside.txt', '/.../outside.txt', '/./index.html',
-                '/C:/Windows/win.ini', '/c%3a/windows/win.ini', `/Z:${outside}`, `/${outside}`,
-                '/NUL', '/nul.html', '/CON', '/com1.txt', '/LPT1', '/aux.png', '/CONOUT$',
-                '/img/nul', '/index.html%00', '/index.html%00.txt', '/%00',
-                '/index.html.', '/index.html%20', '/index.html::$DATA', '/img', '/img/',
-                '/missing.html',
-            ];
-            if (!options.wine) {
-                fs.symlinkSync(path.join(parent, 'outside.txt'), file('link-out.txt'));
-                fs.symlinkSync(parent, file('link-up'));
-                rows.push('/link-out.txt', '/link-up/outside.txt');
-            }
-            const wrong = [];
-            for (const target of rows) {
-                const answer = await get(port, target);
-                if (answer.status !== 404 || answer.body.includes('secret'))
-                    wrong.push(`${target}: ${answer.status}`);
-            }
-            expect(wrong.length === 0, wrong.join('\n'));
-            // A query is no part of the path.
-            const query = await get(port, '/page1.html?x=/../outside.txt');
-            expect(query.status === 200, `a query: ${query.status}`);
-        });
-
-        await checks.step('only the preview\'s own names in Host; the events only for its own pages', async () => {
-            fs.writeFileSync(file('.env'), 'secret of the project');
-            const own = `127.0.0.1:${port}`;
-            const rows = [
-                // [request line's version, Host lines, target, extra headers, status]
-                ['1.1', ['evil.example'], '/.env', [], 421],
-                ['1.1', [`evil.example:${port}`], '/', [], 421],
-                ['1.1', ['127.0.0.1.evil.example'], '/.env', [], 421],
-                ['1.1', ['localhost.'], '/.env', [], 421],
-                ['1.1', [`127.0.0.1:${port + 1}`], '/.env', [], 421],
-                ['1.1', ['127.0.0.1:'], '/.env', [], 421],
-                ['1.1', [], '/.env', [], 400],
-                ['1.1', [own, 'evil.example'], '/.env', [], 400],
-                ['1.0', ['evil.example'], '/.env', [], 421],
-                ['1.1', [own], '/.env', [], 200],
-                ['1.1', ['127.0.0.1'], '/.env', [], 200],
-                ['1.1', [`LocalHost:${port}`], '/.env', [], 200],
-                ['1.1', [`[::1]:${port}`], '/.env', [], 200],
-                ['1.0', [], '/.env', [], 200],
-                ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: cross-site'], 403],
-                ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: same-site'], 403],
-                ['1.1', [own], '/.pagloom/events', ['Origin: http://evil.example'], 403],
-                ['1.1', [own], '/.pagloom/events', [`Origin: http://localhost:${port + 1}`], 403],
-                ['1.1', [own], '/.pagloom/events', ['Origin: null'], 403],
-            ];
-            const wrong = [];
-            for (const [version, hosts, target, extra, status] of rows) {
-                const lines = [`GET ${target} HTTP/${version}`, ...hosts.map((h) => `Host: ${h}`), ...extra,
-                               'Connection: close'];
-                const answer = await rawRequest(port, lines.join('\r\n') + '\r\n\r\n');
-                const leaked = status !== 200 && answer.body.includes('secret');
-                if (answer.status !== status || leaked)
-                    wrong.push(`${JSON.stringify([version, hosts, target, extra])}: ${answer.status}${leaked ? ' with the file' : ''}`);
-            }
-            expect(wrong.length === 0, wrong.join('\n'));
-            // The preview's own page, as the browser sends it, gets its events.
-            const stream = openEvents(port, [`Origin: http://${own}`, 'Sec-Fetch-Site: same-origin']);
-            try {
-                await waitUntil(() => stream.last(), kWait, 'the events for an own page');
-            } finally {
-                stream.socket.destroy();
-            }
-        });
-
-        await checks.step('other methods: 405 with the methods allowed', async () => {
-            const wrong = [];
-            for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH', 'TRACE']) {
-                const answer = await rawRequest(port, `${method} /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n` +
-                                                'Content-Length: 5\r\nConnection: close\r\n\r\nhello');
-                if (answer.status !== 405 || answer.headers.allow !== 'GET, HEAD')
-                    wrong.push(`${method}: ${answer.status} ${answer.headers.allow}`);
-            }
-            expect(wrong.length === 0, wrong.join('\n'));
-            expect(fs.readFileSync(file('index.html'), 'latin1').includes('<html'), 'index.html changed');
-        });
-
-        await checks.step('a request line or headers over 8 KB: 431', async () => {
-            const filler = (n) => 'x'.repeat(n);
-            const line = await rawRequest(port, `GET /${filler(9000)} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
-            expect(line.status === 431, `request line of 9 KB: ${line.status}`);
-            const headers = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
-                                             `X-B: ${filler(3000)}\r\nX-C: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
-            expect(headers.status === 431, `headers of 9 KB: ${headers.status}`);
-            const one = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(9000)}\r\nConnection: close\r\n\r\n`);
-            expect(one.status === 431 || one.status === 400, `one header line of 9 KB: ${one.status}`);
-            const under = await rawRequest(port, `GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: ${filler(3000)}\r\n` +
-                                           `X-B: ${filler(3000)}\r\nConnection: close\r\n\r\n`);
-            expect(under.status === 200, `headers of 6 KB: ${under.status}`);
-        });
-
-
-        await checks.step('whatever a client sends, the memory stays bounded (under 64 MB)', async () => {
-            const big = Buffer.alloc(1024 * 1024, 'z');
-            big.write('first', 0);
-            fs.writeFileSync(file('big.zip'), big);
-            const own = 'Host: 127.0.0.1\r\nConnection: close\r\n';
-            const ranges = Array.from({length: 2600}, () => '0-').join(',');
-            const many = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${own}Range: bytes=${ranges}\r\n\r\n`);
-            expect(many.status === 200 && many.body.length === big.length,
-                   `2,600 ranges: ${many.status}, ${many.body.length} bytes`);
-            const rows = [
-                ['bytes=0-4', 206, 'bytes 0-4/1048576', 'first'],
-                ['bytes=1048570-', 206, 'bytes 1048570-1048575/1048576', 'zzzzzz'],
-                ['bytes=-3', 206, 'bytes 1048573-1048575/1048576', 'zzz'],
-                ['bytes=0-4,10-14', 200, undefined, null],
-                ['bytes=2000000-', 416, 'bytes */1048576', null],
-                ['bytes=5-1', 200, undefined, null],
-                ['items=0-4', 200, undefined, null],
-            ];
-            const wrong = [];
-            for (const [range, status, contentRange, body] of rows) {
-                const answer = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${own}Range: ${range}\r\n\r\n`);
-                if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
-                    (body !== null && answer.body.toString('latin1') !== body))
-                    wrong.push(`${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
-            }
-            expect(wrong.length === 0, wrong.join('\n'));
-            // A request line without an end, and 100 MB of small headers.
-            const line = await flood(port, 'GET /', () => 'a'.repeat(65536), 50 * 1024 * 1024);
-            expect(line.answer.startsWith('HTTP/1.1 431 '), `an endless request line: ${line.answer.slice(0, 40)}`);
-            const headers = await flood(port, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n',
-                                        () => 'X-A: b\r\n'.repeat(8192), 100 * 1024 * 1024);
-            expect(headers.answer.startsWith('HTTP/1.1 431 '), `a header flood: ${headers.answer.slice(0, 40)}`);
-            // 32 clients that read nothing of a large file.
-            fs.writeFileSync(file('large.zip'), Buffer.alloc(40 * 1024 * 1024, 'q'));
-            const stalled = [];
-            for (let i = 0; i < 32; i += 1) {
-                const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /large.zip HTTP/1.1\r\n${own}\r\n`));
-                socket.on('error', () => {});
-                socket.pause();
-                stalled.push(socket);
-            }
-            await sleep(500);
-            const fast = rawRequest(port, `GET /large.zip HTTP/1.1\r\n${own}\r\n`, 20000);
-            await sleep(20);
-            const start = Date.now();
-            const answer = await get(port, '/index.html');
-            expect(answer.status === 200 && Date.now() - start < 1000,
-                   `a page beside 32 stalled readers and a fast one: ${answer.status} after ${Date.now() - start} ms`);
-            const whole = await fast;
-            expect(whole.status === 200 && whole.body.length === 40 * 1024 * 1024, `the fast reader: ${whole.body.length} bytes`);
-            stalled.forEach((socket) => socket.destroy());
-            if (!options.wine) {
-                const outside = path.join(parent, 'outside.bin');
-                fs.writeFileSync(outside, Buffer.alloc(100 * 1024 * 1024));
-                fs.symlinkSync(outside, file('link-out.zip'));
-                const start = Date.now();
-                const link = await get(port, '/link-out.zip');
-                expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
-                const peak = peakMegabytes(session);
-                console.log(`# the program's peak memory: ${peak.toFixed(1)} MB`);
-                expect(peak < 64 || !options.memoryBound, `the program held ${peak.toFixed(1)} MB at most`);
-            }
-        });
-
-        await checks.step('the smaller rules: bodies, pipelining, methods, headers of every answer', async () => {
-            const own = 'Host: 127.0.0.1\r\n';
-            // A body is never taken for a request; two pipelined requests get two answers.
-            const smuggled = 'GET /.env HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n';
-            const body = await rawRequest(port, `GET /index.html HTTP/1.1\r\n${own}Content-Length: ${smuggled.length}\r\n\r\n${smuggled}`);
-            expect(body.status === 200 && !body.body.includes('secret'), `a body: ${body.status}`);
-            const both = await rawRequest(port, `GET /t.txt HTTP/1.1\r\n${own}\r\nGET /t.bin HTTP/1.1\r\n${own}Connection: close\r\n\r\n`);
-            const answers = (both.body.toString('latin1').match(/HTTP\/1\.1 200 OK/g) || []).length;
-            expect(both.status === 200 && answers === 1, `two pipelined requests: ${both.status}, ${answers + 1} answers`);
-            const rows = [
-                ['FOO / HTTP/1.1', 405], ['get / HTTP/1.1', 405], ['GET / HTTP/2.0', 505],
-                ['GET  / HTTP/1.1', 400], ['GET http://127.0.0.1/ HTTP/1.1', 400], ['GET /%zz HTTP/1.1', 400],
-                ['G(T / HTTP/1.1', 400], ['GET / HTTP/1.1\r\nX: a\r\n folded', 400],
-                ['GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2', 400],
-                ['GET /missing.html HTTP/1.1', 404], ['GET / HTTP/1.1', 200], ['HEAD / HTTP/1.0', 200],
-            ];
-            const wrong = [];
-            for (const [line, status] of rows) {
-                const answer = await rawRequest(port, `${line}\r\n${own}Connection: close\r\n\r\n`);
-                const h = answer.headers;
-                if (answer.status !== status || h['cache-control'] !== 'no-store' ||
-                    h['x-content-type-options'] !== 'nosniff' || (status === 405 && h.allow !== 'GET, HEAD') ||
-                    Object.keys(h).some((name) => /exception/i.test(name)))
-                    wrong.push(`${JSON.stringify(line)}: ${answer.status} ${JSON.stringify(h)}`);
-            }
-            expect(wrong.length === 0, wrong.join('\n'));
-        });
-
-        await checks.step('40 trickling clients, 40 event streams, 1,100 idle connections: a page within a second', async () => {
-            const tricklers = trickle(port, 40, 1500);
-            const streams = Array.from({length: 40}, () => openEvents(port));
-            const idle = [];
-            for (let i = 0; i < 1100; i += 1) {
-                const socket = net.connect(port, '127.0.0.1');
-                socket.on('error', () => {});
-                idle.push(socket);
-            }
-            try {
-                await waitUntil(() => streams.every((stream) => stream.last()), kWait, 'the 40 streams\' first events');
-                for (const target of ['/', '/page1.html', '/img/site.png']) {
-                    const start = Date.now();
-                    const answer = await get(port, target);
-                    console.log(`# ${target} beside them: ${Date.now() - start} ms`);
-                    expect(answer.status === 200 && Date.now() - start < 1000,
-                           `${target}: ${answer.status} after ${Date.now() - start} ms`);
-                }
-                const last = net.connect(port, '127.0.0.1');
-                const lastAnswer = await new Promise((resolve) => {
-                    last.on('connect', () => last.write('GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n'));
-                    let text = '';
-                    last.on('data', (data) => { text += data.toString('latin1'); });
-                    last.on('close', () => resolve(text));
-                    last.on('error', () => resolve(text));
-                });
-                expect(lastAnswer.startsWith('HTTP/1.1 200'), 'no answer beyond 1,100 idle connections');
-                // A whole request head must come within its deadline.
-                await waitUntil(() => tricklers.every((client) => client.closed), 8000, 'the trickling clients closed');
-            } finally {
-                tricklers.end();
-                streams.forEach((stream) => stream.socket.destroy());
-                idle.forEach((socket) => socket.destroy());
-            }
-        });
-
-        await checks.step('keep-alive: each request answered in under 5 ms', async () => {
-            const times = await keptAlive(port, '/t.txt', 50);
-            times.sort((a, b) => a - b);
-            const median = times[25];
-            console.log(`# keep-alive: median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
-            expect(median < 5, `median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
-        });
-
-        // Two open pages, a client that sends nothing and one that stops in
-        // its request line: the others are answered meanwhile.
-        const first = openEvents(port);
-        const second = openEvents(port);
-        const silent = net.connect(port, '127.0.0.1');
-        const stalled = net.connect(port, '127.0.0.1', () => stalled.write('GET /ind'));
-        for (const socket of [silent, stalled]) socket.on('error', () => {});
-        let build = 0;
-        await checks.step('two event streams at once get the build they show', async () => {
-            await waitUntil(() => first.last() && second.last(), kWait, 'the first events');
-            build = first.last().build;
-            expect(build >= 1 && second.last().build === build, `${build} and ${second.last().build}`);
-            expect(first.last().overlay === '', `overlay of a clean build: ${first.last().overlay}`);
-        });
-
-        await checks.step('a client that sends nothing does not hold up another', async () => {
-            await sleep(200);
-            const start = Date.now();
-            const answer = await get(port, '/page1.html');
-            expect(answer.status === 200, `status ${answer.status}`);
-            expect(Date.now() - start < 1500, `answered after ${Date.now() - start} ms`);
-        });
-
-        await checks.step('a page added to the script: rebuilt once, seen by a request and both streams',
-                          async () => {
-            const builds = session.builds();
-            addPage(project);
-            await waitUntil(async () => (await get(port, '/')).body.includes('Fresh'), kWait,
-                            'the new page in the index');
-            await waitUntil(() => first.last().build > build && second.last().build > build, kWait,
-                            'a new build on both streams');
-            build = first.last().build;
-            await sleep(700);
-            expect(session.builds() === builds + 1, `${session.builds() - builds} builds`);
-            expect(session.out.includes('Generated 4 webpages + index'), 'no message of 4 pages');
-            expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
-        });
-
-        await checks.step('150 saves 20 ms apart: the last is built and served, and a later save too', async () => {
-            const script = file('site.build.txt');
-            const text = fs.readFileSync(script, 'latin1');
-            const save = (mark) => fs.writeFileSync(script, text.replace('New text', `New text ${mark}`), 'latin1');
-            for (let i = 1; i <= 150; i += 1) {
-                save(`save${i}`);
-                await sleep(20);
-            }
-            const served = async (mark) => (await get(port, '/page4.html')).body.includes(`New text ${mark}<`);
-            await waitUntil(() => served('save150'), kWait, 'the last of 150 saves served');
-            await sleep(1000);
-            save('later');
-            await waitUntil(() => served('later'), kWait, 'a later save served');
-            await waitUntil(() => first.last().build > build, kWait, 'the builds on the stream');
-            build = first.last().build;
-            fs.writeFileSync(script, text, 'latin1');
-            await waitUntil(async () => (await get(port, '/page4.html')).body.includes('New text<'), kWait,
-                            'the script as it was');
-            await waitUntil(() => first.last().build > build, kWait, 'its build on the stream');
-            await sleep(700);
-            build = first.last().build;
-        });
-
-        await checks.step('a template saved in several steps: one rebuild, in the pages served', async () => {
-            const builds = session.builds();
-            const footer = file('templates/site.footer.html');
-            const text = fs.readFileSync(footer, 'latin1');
-            const start = Date.now();
-            fs.writeFileSync(footer + '.new', text.replace('written in his spare time', 'written at night'), 'latin1');
-            fs.renameSync(footer + '.new', footer);
-            const now = new Date();
-            fs.utimesSync(footer, now, now);
-            const span = Date.now() - start;
-            await waitUntil(async () => (await get(port, '/page2.html')).body.includes('written at night'),
-                            kWait, 'the new footer on page 2');
-            await sleep(700);
-            // Steps further apart than a burst's quiet time (a stalled
-            // machine) may be two bursts.
-            expect(session.builds() === builds + 1 || span > 100,
-                   `${session.builds() - builds} builds for steps within ${span} ms`);
-            expect(first.last().build > build, `build ${first.last().build} after ${build}`);
-            build = first.last().build;
-        });
-
-        await checks.step('a build with a problem reaches the open pages; the clean build after it clears it',
-                          async () => {
-            const header = file('templates/site.header.html');
-            fs.renameSync(header, header + '.away');
-            await waitUntil(() => first.last().build > build, kWait, 'the build without a header');
-            const overlay = first.last().overlay;
-            expect(/\nProblems:\ncannot read .*site\.header\.html/.test(overlay), `overlay: ${overlay}`);
-            // Without its header the build writes nothing: the message has no "Generated" line.
-            expect(overlay.startsWith('site.build.txt\n\nProblems:\n'), `overlay: ${overlay}`);
-            build = first.last().build;
-            fs.renameSync(header + '.away', header);
-            await waitUntil(() => first.last().build > build, kWait, 'the clean build');
-            expect(first.last().overlay === '', `overlay: ${first.last().overlay}`);
-            build = first.last().build;
-        });
-
-        await checks.step('"3" while serving builds at once and the open pages are told', async () => {
-            const builds = session.builds();
-            session.send('3\n');
-            await waitUntil(() => session.builds() === builds + 1 && second.last().build === build + 1,
-                            kWait, 'the build and its event');
-            build = second.last().build;
-        });
-
-        await checks.step('a second program serves on another free port', async () => {
-            const other = newFolder('second');
-            const next = await serveNewProject(options, other);
-            try {
-                const otherPort = await servingPort(next);
-                expect(otherPort !== port && otherPort >= 8470, `port ${otherPort} beside ${port}`);
-                const answer = await get(otherPort, '/');
-                expect(answer.status === 200, `status ${answer.status}`);
-                next.send('q\n');
-                expect(await next.ended === 0, `exit status ${next.status}`);
-            } finally {
-                next.child.kill('SIGKILL');
-                fs.rmSync(other, {recursive: true, force: true});
-            }
-        });
-
-        await checks.step('"2" then "3" while serving: the new project is served in place of the old', async () => {
-            const next = path.join(parent, 'second');
-            fs.mkdirSync(next);
-            session.send(`2\n${path.join(next, 'next')}\n`);
-            await waitUntil(() => fs.existsSync(path.join(next, 'next.build.txt')), kWait, 'the new project');
-            const servings = () => (session.out.match(new RegExp(kServing.source, 'gm')) || []).length;
-            session.send('3\n');
-            await waitUntil(() => servings() === 2, kWait * 2, `a second "Serving" line; output:\n${session.out.slice(-300)}`);
-            const newPort = Number([...session.out.matchAll(new RegExp(kServing.source, 'gm'))][1][1]);
-            const index = await get(newPort, '/');
-            const disk = fs.readFileSync(path.join(next, 'index.html'), 'latin1');
-            expect(index.status === 200 && index.body.toString('latin1').startsWith(disk.slice(0, disk.lastIndexOf('</body>'))),
-                   `port ${newPort}: not the new project's index`);
-            port = newPort;
-        });
-
-        await checks.step('q ends the program at once beside a trickling client; its status counts the problem; the port is free', async () => {
-            for (const socket of [first.socket, second.socket, silent, stalled]) socket.destroy();
-            const trickling = trickle(port, 2, 50);
-            await sleep(300);
-            const start = Date.now();
-            session.send('q\n');
-            const status = await Promise.race([session.ended, sleep(10000).then(() => 'running')]);
-            expect(status === 1, `exit status ${status}; stderr: ${session.err}`);
-            // Wine's own ending of a process takes a while beside.
-            const most = options.wine ? 3000 : 1000;
-            console.log(`# q beside a trickling client: ended after ${Date.now() - start} ms`);
-            expect(Date.now() - start < most, `ended after ${Date.now() - start} ms beside a trickling client`);
-            trickling.end();
-            // Another program may take the port once it is free: it is
-            // asked for a while.
-            expect(await waitUntil(() => portIsFree(port), 2000, `port ${port} free`), 'port taken');
-            expect(session.out.endsWith('\n') && !/unknown/.test(session.err), `stderr: ${session.err}`);
-        });
+        await checkServingLine(checks, serving);
+        if (!serving.port) return;
+        for (const step of kStepsOverHttp) await step(checks, serving);
     } finally {
         session.child.kill('SIGKILL');
         fs.rmSync(parent, {recursive: true, force: true});
