@@ -922,6 +922,192 @@ async function checkPromptOnTerminal(options, checks) {
 
 // --- the checks in Chromium ---------------------------------------------------
 
+// Each step in Chromium is given the checks and a preview record: the
+// program's session serving a new project in parent; the port and origin it
+// serves; rebound, a name that a hostile DNS server would point at
+// 127.0.0.1; the browser, its context and the route that answers the
+// framework's addresses there; the open index page, the exceptions of every
+// page the steps open (errors), markPage() and reloaded(), which tell
+// whether the page has reloaded since its mark; file(name) in the project;
+// and the folder of the screenshots (artifacts).
+async function openPreview({session, parent, artifacts, rebound, browser, framework}) {
+    const port = await servingPort(session);
+    const origin = `http://127.0.0.1:${port}`;
+    const context = await browser.newContext({viewport: {width: 360, height: 640}});
+    const routeRequest = async (route) => {
+        const address = route.request().url();
+        if (address.startsWith(origin + '/') || address.startsWith(`http://${rebound}:${port}/`))
+            return route.continue();
+        const found = framework.file(address) || standInPicture(address);
+        if (found) return route.fulfill({status: 200, contentType: found.contentType, body: found.body});
+        return route.abort('blockedbyclient');
+    };
+    await context.route('**/*', routeRequest);
+    const page = await context.newPage();
+    const errors = [];
+    reportExceptions(page, errors);
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build);
+    return {
+        session, parent, artifacts, rebound, browser, port, origin, context, routeRequest, page, errors,
+        file: (name) => path.join(parent, name),
+        // A mark that a reload takes away.
+        markPage: () => page.evaluate(() => { window.notReloaded = true; }),
+        reloaded: () => page.evaluate(() => !window.notReloaded),
+    };
+}
+
+// Nine more tabs beside first in browserContext, whose events must come
+// the way events says; a change of words[0] to words[1] in the footer must
+// reload all ten. Gives the tabs.
+async function openTenTabs({origin, errors, file}, browserContext, first, events, words) {
+    const tabs = [first];
+    for (let i = 1; i < 10; i += 1) {
+        const tab = await browserContext.newPage();
+        reportExceptions(tab, errors);
+        await tab.goto(`${origin}/page${1 + (i % 3)}.html`, {timeout: kWait});
+        tabs.push(tab);
+    }
+    for (const tab of tabs) {
+        await tab.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
+        const way = await tab.evaluate(() => window.pagloomPreview.events);
+        expect(way === events, `a tab's events come ${way}`);
+        await tab.evaluate(() => { window.notReloaded = true; });
+    }
+    const footer = file('templates/site.footer.html');
+    fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace(words[0], words[1]), 'latin1');
+    for (const [i, tab] of tabs.entries()) {
+        await tab.waitForFunction((text) => !window.notReloaded && document.body &&
+                                  document.body.innerText.includes(text), words[1], {timeout: kWait * 2})
+            .catch(() => { throw new Error(`tab ${i + 1} did not reload`); });
+    }
+    return tabs;
+}
+
+async function checkReloadOnNewPage(checks, preview) {
+    const {parent, page, markPage, reloaded} = preview;
+    await checks.step('a page added to the script: the open index reloads and lists it within 3 s', async () => {
+        await markPage();
+        addPage(parent);
+        await page.waitForFunction(() => document.body.innerText.includes('Fresh'), null, {timeout: kWait});
+        expect(await reloaded(), 'the text came without a reload');
+    });
+}
+
+async function checkReloadOnTemplate(checks, preview) {
+    const {page, file, markPage, reloaded} = preview;
+    await checks.step('a template change: the open page reloads and shows it within 3 s', async () => {
+        await markPage();
+        const footer = file('templates/site.footer.html');
+        fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written in his spare time', 'written at night'), 'latin1');
+        await page.waitForFunction(() => document.body.innerText.includes('written at night'), null, {timeout: kWait});
+        expect(await reloaded(), 'the text came without a reload');
+    });
+}
+
+async function checkOverlay(checks, preview) {
+    const {session, artifacts, page, file, markPage} = preview;
+    await checks.step('a build with a problem shows its message over the page until closed; the clean build removes it', async () => {
+        const header = file('templates/site.header.html');
+        fs.renameSync(header, header + '.away');
+        const overlay = page.locator('#pagloom-problems');
+        await overlay.waitFor({state: 'visible', timeout: kWait});
+        const text = await overlay.innerText();
+        expect(text.includes('Problems:') && text.includes('site.header.html'), `overlay: ${text}`);
+        const box = await overlay.boundingBox();
+        expect(box && box.width >= 300 && box.y <= 1, `overlay box ${JSON.stringify(box)}`);
+        await page.screenshot({path: path.join(artifacts, 'serve-overlay.png')});
+        // Closed, it stays away after a build with the same list.
+        await page.click('#pagloom-problems-close');
+        await overlay.waitFor({state: 'detached', timeout: kWait});
+        await markPage();
+        session.send('3\n');
+        await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                   window.pagloomPreview.build, null, {timeout: kWait});
+        await sleep(300);
+        expect(!(await overlay.count()), 'the closed overlay came back for the same list');
+        await markPage();
+        fs.renameSync(header + '.away', header);
+        await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                   window.pagloomPreview.build, null, {timeout: kWait});
+        await sleep(300);
+        expect(!(await page.locator('#pagloom-problems').count()), 'the overlay is still there');
+    });
+}
+
+async function checkOverlayAgain(checks, preview) {
+    const {page, file, markPage} = preview;
+    await checks.step('the same list after a clean build shows again', async () => {
+        const header = file('templates/site.header.html');
+        fs.renameSync(header, header + '.away');
+        const overlay = page.locator('#pagloom-problems');
+        await overlay.waitFor({state: 'visible', timeout: kWait});
+        await markPage();
+        fs.renameSync(header + '.away', header);
+        await overlay.waitFor({state: 'detached', timeout: kWait});
+        await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
+                                   window.pagloomPreview.build, null, {timeout: kWait});
+    });
+}
+
+async function checkTenTabs(checks, preview) {
+    const {artifacts, context, page} = preview;
+    await checks.step('ten tabs of one browser share one connection for the events and all reload', async () => {
+        const tabs = await openTenTabs(preview, context, page, 'shared', ['written at night', 'written at dawn']);
+        await tabs[9].screenshot({path: path.join(artifacts, 'serve-tenth-tab.png')});
+        for (const tab of tabs.slice(1)) await tab.close();
+    });
+}
+
+// Some mobile browsers have no shared workers.
+async function checkTenTabsWithoutSharedWorkers(checks, preview) {
+    const {browser, routeRequest, origin, errors} = preview;
+    await checks.step('without shared workers, ten tabs share one page\'s connection and all reload', async () => {
+        const plain = await browser.newContext({viewport: {width: 360, height: 640}});
+        await plain.route('**/*', routeRequest);
+        await plain.addInitScript(() => { delete window.SharedWorker; });
+        const first = await plain.newPage();
+        reportExceptions(first, errors);
+        await first.goto(`${origin}/`);
+        await openTenTabs(preview, plain, first, 'channel', ['written at dawn', 'written at noon']);
+        await plain.close();
+    });
+}
+
+async function checkReboundName(checks, preview) {
+    const {rebound, port, origin, context} = preview;
+    await checks.step('a page at a rebound name gets 421 and nothing; another site gets no events', async () => {
+        const other = await context.newPage();
+        const answer = await other.goto(`http://${rebound}:${port}/`);
+        expect(answer.status() === 421, `the rebound index: ${answer.status()}`);
+        const read = await other.evaluate(async () => {
+            const env = await fetch('/site.build.txt');
+            return `${env.status} ${(await env.text()).includes('PAGENAME') ? 'with the script' : ''}`;
+        });
+        expect(read === '421 ', `the script from the rebound page: ${read}`);
+        const events = await other.evaluate((address) => new Promise((resolve) => {
+            const source = new EventSource(address);
+            source.addEventListener('build', () => { source.close(); resolve('events'); });
+            source.onerror = () => { if (source.readyState === EventSource.CLOSED) resolve('refused'); };
+            setTimeout(() => { source.close(); resolve('no answer'); }, 3000);
+        }), `${origin}/.pagloom/events`);
+        expect(events === 'refused', `the events from another site: ${events}`);
+        await other.close();
+    });
+}
+
+async function checkNoScriptErrors(checks, preview) {
+    const {errors} = preview;
+    await checks.step('no script errors in the page', async () => {
+        expect(errors.length === 0, errors.join('\n'));
+    });
+}
+
+const kStepsInChromium = [
+    checkReloadOnNewPage, checkReloadOnTemplate, checkOverlay, checkOverlayAgain, checkTenTabs,
+    checkTenTabsWithoutSharedWorkers, checkReboundName, checkNoScriptErrors,
+];
+
 async function checkInChromium(options, checks) {
     const {chromium} = await import('playwright-core');
     const executablePath = findChromium();
@@ -932,152 +1118,12 @@ async function checkInChromium(options, checks) {
     const artifacts = options.artifacts || path.join(parent, 'shots');
     fs.mkdirSync(artifacts, {recursive: true});
     const session = await serveNewProject(options, parent);
-    // A name that a hostile DNS server would point at 127.0.0.1.
     const rebound = 'rebound.example';
     const browser = await chromium.launch({executablePath,
                                            args: ['--no-sandbox', `--host-resolver-rules=MAP ${rebound} 127.0.0.1`]});
     try {
-        const port = await servingPort(session);
-        const origin = `http://127.0.0.1:${port}`;
-        const context = await browser.newContext({viewport: {width: 360, height: 640}});
-        const routeRequest = async (route) => {
-            const address = route.request().url();
-            if (address.startsWith(origin + '/') || address.startsWith(`http://${rebound}:${port}/`))
-                return route.continue();
-            const found = framework.file(address) || standInPicture(address);
-            if (found) return route.fulfill({status: 200, contentType: found.contentType, body: found.body});
-            return route.abort('blockedbyclient');
-        };
-        await context.route('**/*', routeRequest);
-        const page = await context.newPage();
-        const errors = [];
-        reportExceptions(page, errors);
-        await page.goto(`${origin}/`);
-        await page.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build);
-        const file = (name) => path.join(parent, name);
-        // A mark that a reload takes away.
-        const markPage = () => page.evaluate(() => { window.notReloaded = true; });
-        const reloaded = () => page.evaluate(() => !window.notReloaded);
-
-        await checks.step('a page added to the script: the open index reloads and lists it within 3 s', async () => {
-            await markPage();
-            addPage(parent);
-            await page.waitForFunction(() => document.body.innerText.includes('Fresh'), null, {timeout: kWait});
-            expect(await reloaded(), 'the text came without a reload');
-        });
-
-        await checks.step('a template change: the open page reloads and shows it within 3 s', async () => {
-            await markPage();
-            const footer = file('templates/site.footer.html');
-            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written in his spare time', 'written at night'), 'latin1');
-            await page.waitForFunction(() => document.body.innerText.includes('written at night'), null, {timeout: kWait});
-            expect(await reloaded(), 'the text came without a reload');
-        });
-
-        await checks.step('a build with a problem shows its message over the page until closed; the clean build removes it', async () => {
-            const header = file('templates/site.header.html');
-            fs.renameSync(header, header + '.away');
-            const overlay = page.locator('#pagloom-problems');
-            await overlay.waitFor({state: 'visible', timeout: kWait});
-            const text = await overlay.innerText();
-            expect(text.includes('Problems:') && text.includes('site.header.html'), `overlay: ${text}`);
-            const box = await overlay.boundingBox();
-            expect(box && box.width >= 300 && box.y <= 1, `overlay box ${JSON.stringify(box)}`);
-            await page.screenshot({path: path.join(artifacts, 'serve-overlay.png')});
-            // Closed, it stays away after a build with the same list.
-            await page.click('#pagloom-problems-close');
-            await overlay.waitFor({state: 'detached', timeout: kWait});
-            await markPage();
-            session.send('3\n');
-            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
-                                       window.pagloomPreview.build, null, {timeout: kWait});
-            await sleep(300);
-            expect(!(await overlay.count()), 'the closed overlay came back for the same list');
-            await markPage();
-            fs.renameSync(header + '.away', header);
-            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
-                                       window.pagloomPreview.build, null, {timeout: kWait});
-            await sleep(300);
-            expect(!(await page.locator('#pagloom-problems').count()), 'the overlay is still there');
-        });
-
-        await checks.step('the same list after a clean build shows again', async () => {
-            const header = file('templates/site.header.html');
-            fs.renameSync(header, header + '.away');
-            const overlay = page.locator('#pagloom-problems');
-            await overlay.waitFor({state: 'visible', timeout: kWait});
-            await markPage();
-            fs.renameSync(header + '.away', header);
-            await overlay.waitFor({state: 'detached', timeout: kWait});
-            await page.waitForFunction(() => !window.notReloaded && window.pagloomPreview &&
-                                       window.pagloomPreview.build, null, {timeout: kWait});
-        });
-
-        // Ten tabs, in this browser and in one whose pages have no shared
-        // worker (as some mobile browsers have none).
-        const tenTabs = async (browserContext, first, events, words) => {
-            const tabs = [first];
-            for (let i = 1; i < 10; i += 1) {
-                const tab = await browserContext.newPage();
-                reportExceptions(tab, errors);
-                await tab.goto(`${origin}/page${1 + (i % 3)}.html`, {timeout: kWait});
-                tabs.push(tab);
-            }
-            for (const tab of tabs) {
-                await tab.waitForFunction(() => window.pagloomPreview && window.pagloomPreview.build, null, {timeout: kWait});
-                const way = await tab.evaluate(() => window.pagloomPreview.events);
-                expect(way === events, `a tab's events come ${way}`);
-                await tab.evaluate(() => { window.notReloaded = true; });
-            }
-            const footer = file('templates/site.footer.html');
-            fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace(words[0], words[1]), 'latin1');
-            for (const [i, tab] of tabs.entries()) {
-                await tab.waitForFunction((text) => !window.notReloaded && document.body &&
-                                          document.body.innerText.includes(text), words[1], {timeout: kWait * 2})
-                    .catch(() => { throw new Error(`tab ${i + 1} did not reload`); });
-            }
-            return tabs;
-        };
-
-        await checks.step('ten tabs of one browser share one connection for the events and all reload', async () => {
-            const tabs = await tenTabs(context, page, 'shared', ['written at night', 'written at dawn']);
-            await tabs[9].screenshot({path: path.join(artifacts, 'serve-tenth-tab.png')});
-            for (const tab of tabs.slice(1)) await tab.close();
-        });
-
-        await checks.step('without shared workers, ten tabs share one page\'s connection and all reload', async () => {
-            const plain = await browser.newContext({viewport: {width: 360, height: 640}});
-            await plain.route('**/*', routeRequest);
-            await plain.addInitScript(() => { delete window.SharedWorker; });
-            const first = await plain.newPage();
-            reportExceptions(first, errors);
-            await first.goto(`${origin}/`);
-            await tenTabs(plain, first, 'channel', ['written at dawn', 'written at noon']);
-            await plain.close();
-        });
-
-        await checks.step('a page at a rebound name gets 421 and nothing; another site gets no events', async () => {
-            const other = await context.newPage();
-            const answer = await other.goto(`http://${rebound}:${port}/`);
-            expect(answer.status() === 421, `the rebound index: ${answer.status()}`);
-            const read = await other.evaluate(async () => {
-                const env = await fetch('/site.build.txt');
-                return `${env.status} ${(await env.text()).includes('PAGENAME') ? 'with the script' : ''}`;
-            });
-            expect(read === '421 ', `the script from the rebound page: ${read}`);
-            const events = await other.evaluate((address) => new Promise((resolve) => {
-                const source = new EventSource(address);
-                source.addEventListener('build', () => { source.close(); resolve('events'); });
-                source.onerror = () => { if (source.readyState === EventSource.CLOSED) resolve('refused'); };
-                setTimeout(() => { source.close(); resolve('no answer'); }, 3000);
-            }), `${origin}/.pagloom/events`);
-            expect(events === 'refused', `the events from another site: ${events}`);
-            await other.close();
-        });
-
-        await checks.step('no script errors in the page', async () => {
-            expect(errors.length === 0, errors.join('\n'));
-        });
+        const preview = await openPreview({session, parent, artifacts, rebound, browser, framework});
+        for (const step of kStepsInChromium) await step(checks, preview);
         session.send('q\n');
         await within(session.ended, 10000);
     } finally {
