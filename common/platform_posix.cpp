@@ -43,6 +43,7 @@
 
 #include "common/console_dialogs.h"
 #include "common/platform.h"
+#include "common/platform_path_posix.h"
 #include "common/wildcard_match.h"
 
 extern char** environ;
@@ -55,12 +56,6 @@ using HeldFile = std::pair<uint64_t, uint64_t>;
 std::vector<HeldFile>& PosixFilesHeldOpen() {
     static std::vector<HeldFile> held;
     return held;
-}
-
-Text PosixOsPath(const Text& path) {
-    Text osPath = path;
-    std::replace(osPath.begin(), osPath.end(), '\\', '/');
-    return osPath;
 }
 
 bool PosixHasWildcard(const Text& path) {

@@ -37,14 +37,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
+#include "common/platform_path_posix.h"
 
 namespace {
 
+// The current folder for an empty path.
 Text PosixPreviewPath(const Text& path) {
-    Text osPath = path;
-    std::replace(osPath.begin(), osPath.end(), '\\', '/');
-    return osPath.empty() ? Text(".") : osPath;
+    return path.empty() ? Text(".") : PosixOsPath(path);
 }
 
 long long PosixStamp(const struct stat& info) {
@@ -71,7 +71,6 @@ constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MO
 constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr uint32_t kTreeEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr int kDeepestTree = 32;  // folders below a tree's own; a link loop ends there
 
 int PosixNotify = -1;
 int PosixWake[2] = {-1, -1};

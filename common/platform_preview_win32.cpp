@@ -25,7 +25,8 @@
 #include <memory>
 #include <string>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
+#include "common/platform_text_win32.h"
 
 namespace {
 
@@ -34,30 +35,9 @@ constexpr DWORD kNotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANG
                                 FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::wstring WinPreviewWide(const Text& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int length = static_cast<int>(utf8.size());
-    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), count);
-    return wide;
-}
-
-Text WinPreviewUtf8(const wchar_t* wide, size_t length) {
-    if (length == 0) return Text();
-    const int wideLength = static_cast<int>(length);
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return Text();
-    Text text(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
-    return text;
-}
-
 // A relative path as the preview reports it: "/" between its names.
 Text WinPreviewRelative(const std::wstring& wide) {
-    Text path = WinPreviewUtf8(wide.data(), wide.size());
+    Text path = WinTextIn(CP_UTF8, wide.data(), wide.size());
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
@@ -77,7 +57,7 @@ bool WinFinalPath(HANDLE handle, Text& path) {
     const DWORD length =
         GetFinalPathNameByHandleW(handle, buffer.data(), needed, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= needed) return false;
-    path = WinPreviewUtf8(buffer.data(), length);
+    path = WinTextIn(CP_UTF8, buffer.data(), length);
     return true;
 }
 
@@ -244,7 +224,7 @@ void WinTakeChanges(WinWatchedFolder& watched, std::vector<Text>& changed) {
 // FindFirstFileW/FindNextFileW: sizes and times of writing come with the
 // names.
 bool ListFolderEntries(const Text& folder, std::vector<FolderEntry>& entries) {
-    std::wstring pattern = WinPreviewWide(folder);
+    std::wstring pattern = WinWideIn(CP_UTF8, folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     WIN32_FIND_DATAW entry;
     HANDLE find = FindFirstFileW((pattern + L"*").c_str(), &entry);
@@ -253,7 +233,7 @@ bool ListFolderEntries(const Text& folder, std::vector<FolderEntry>& entries) {
     do {
         if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
         FolderEntry listed;
-        listed.Name = WinPreviewUtf8(entry.cFileName, wcslen(entry.cFileName));
+        listed.Name = WinTextIn(CP_UTF8, entry.cFileName, wcslen(entry.cFileName));
         listed.Folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         listed.Size = static_cast<long long>((static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) |
                                              entry.nFileSizeLow);
@@ -269,7 +249,7 @@ bool ListFolderEntries(const Text& folder, std::vector<FolderEntry>& entries) {
 // GetFileAttributesExW.
 bool EntryOf(const Text& path, FolderEntry& entry) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(WinPreviewWide(path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(WinWideIn(CP_UTF8, path).c_str(), GetFileExInfoStandard, &data))
         return false;
     const size_t slash = path.find_last_of("\\/");
     entry.Name = slash == Text::npos ? path : path.substr(slash + 1);
@@ -288,12 +268,12 @@ bool EntryOf(const Text& path, FolderEntry& entry) {
 bool StartNotifications(const Text& folder, const std::vector<Text>& files,
                         const std::vector<Text>& trees) {
     StopNotifications();
-    WinWatchedRoot = WinPreviewWide(folder.empty() ? Text(".") : folder);
+    WinWatchedRoot = WinWideIn(CP_UTF8, folder.empty() ? Text(".") : folder);
     if (WinWatchedRoot.back() != L'\\' && WinWatchedRoot.back() != L'/') WinWatchedRoot += L'\\';
     for (const Text& name : files)
-        WinStamps.push_back(WinStampOf(WinPreviewWide(name)));
+        WinStamps.push_back(WinStampOf(WinWideIn(CP_UTF8, name)));
     for (const Text& name : trees)
-        WinWatchedTrees.push_back(WinPreviewWide(name));
+        WinWatchedTrees.push_back(WinWideIn(CP_UTF8, name));
     WinWakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (WinWakeEvent == nullptr || !WinWatchFolder(std::wstring())) {
         StopNotifications();
@@ -346,7 +326,7 @@ void StopNotifications() {
 // CreateFileW with backup semantics, which opens folders too, and
 // GetFinalPathNameByHandleW.
 bool RealPathOf(const Text& utf8Path, Text& realPath) {
-    const std::wstring widePath = WinPreviewWide(utf8Path);
+    const std::wstring widePath = WinWideIn(CP_UTF8, utf8Path);
     if (widePath.empty()) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -359,7 +339,7 @@ bool RealPathOf(const Text& utf8Path, Text& realPath) {
 // Shared with everybody (FILE_SHARE_READ | WRITE | DELETE); a folder cannot
 // be opened this way, and a device or pipe is refused by its type.
 bool OpenSharedFile(const Text& utf8Path, SharedFile& file, Text& realPath) {
-    const std::wstring widePath = WinPreviewWide(utf8Path);
+    const std::wstring widePath = WinWideIn(CP_UTF8, utf8Path);
     if (widePath.empty()) return false;
     HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -15,16 +15,11 @@
 #include <cstdlib>
 
 #include "common/platform.h"
+#include "common/platform_path_posix.h"
 
 extern char** environ;
 
 namespace {
-
-Text PosixProcessPath(const Text& path) {
-    Text osPath = path;
-    std::replace(osPath.begin(), osPath.end(), '\\', '/');
-    return osPath;
-}
 
 bool PosixIsProgram(const Text& path) {
     struct stat info;
@@ -61,11 +56,11 @@ bool PosixReadSome(intptr_t fd, Text& bytes) {
 }  // namespace
 
 bool RenameOver(const Text& from, const Text& to) {
-    return rename(PosixProcessPath(from).c_str(), PosixProcessPath(to).c_str()) == 0;
+    return rename(PosixOsPath(from).c_str(), PosixOsPath(to).c_str()) == 0;
 }
 
 bool RemoveAnyFile(const Text& path) {
-    const Text osPath = PosixProcessPath(path);
+    const Text osPath = PosixOsPath(path);
     struct stat info;
     if (lstat(osPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     return unlink(osPath.c_str()) == 0;
@@ -84,7 +79,7 @@ Text SystemRootFolder() {
 
 bool FindProgram(const Text& name, Text& path) {
     if (name.find_first_of("/\\") != Text::npos) {
-        path = PosixProcessPath(name);
+        path = PosixOsPath(name);
         return PosixIsProgram(path);
     }
     const char* list = std::getenv("PATH");
@@ -123,7 +118,7 @@ bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) 
     posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipes[2][1], 2);
     pid_t pid = 0;
-    const Text program = PosixProcessPath(arguments[0]);
+    const Text program = PosixOsPath(arguments[0]);
     const bool started =
         made && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);

@@ -28,6 +28,7 @@
 
 #include "common/console_dialogs.h"
 #include "common/platform.h"
+#include "common/platform_text_win32.h"
 #include "common/wildcard_match.h"
 
 namespace {
@@ -47,27 +48,6 @@ bool ConsoleDialogs = false;
 // Standard input read past the last line taken, when it is no console.
 Text PendingInput;
 std::wstring PendingConsoleInput;
-
-std::wstring WinWideIn(UINT codePage, TextView text) {
-    if (text.empty()) return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int count = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), count);
-    return wide;
-}
-
-Text WinTextIn(UINT codePage, const wchar_t* wide, size_t length) {
-    if (length == 0) return Text();
-    const int wideLength = static_cast<int>(length);
-    const int count =
-        WideCharToMultiByte(codePage, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return Text();
-    Text text(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(codePage, 0, wide, wideLength, text.data(), count, nullptr, nullptr);
-    return text;
-}
 
 std::wstring WinWideFromText(const Text& text) {
     return WinWideIn(NameCodePage, text);

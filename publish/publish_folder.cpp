@@ -3,7 +3,7 @@
 #include <set>
 
 #include "common/output_file.h"
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "common/sha256.h"
 #include "publish/publish_plan.h"
 

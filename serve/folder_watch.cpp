@@ -1,9 +1,9 @@
 // serve/folder_watch.cpp -- watching a served project: the platform's
-// notifications (common/platform_preview.h) where it has them, else
-// polling. A poll lists the watched files and trees with their sizes and
-// times of writing and compares them with the listing before; it runs at
-// most every quarter second, and less often for a large project, so that
-// the polling never takes more than a twentieth of a core.
+// notifications (common/platform.h) where it has them, else polling. A
+// poll lists the watched files and trees with their sizes and times of
+// writing and compares them with the listing before; it runs at most every
+// quarter second, and less often for a large project, so that the polling
+// never takes more than a twentieth of a core.
 #include "serve/folder_watch.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration kShortestPoll = std::chrono::milliseconds(250);
 constexpr Clock::duration kLongestPoll = std::chrono::seconds(5);
 constexpr int kPollCostShare = 20;  // the interval is at least 20 times a scan's time
-constexpr int kDeepestTree = 32;    // folders below a tree's own; a link loop ends there
 
 struct PolledEntry {
     Text Path;

@@ -1,5 +1,5 @@
 // serve/http_server.cpp -- the preview's HTTP/1.1 server: one thread that
-// waits for all its sockets at once (common/platform_preview.h) and moves
+// waits for all its sockets at once (common/platform.h) and moves
 // each connection on as far as its bytes allow, so that no client, however
 // slow, holds up another, and an open page's events cost no more than the
 // socket they are written to.
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "serve/http_messages.h"
 #include "serve/served_files.h"
 

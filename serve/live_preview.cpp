@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "serve/folder_watch.h"
 #include "serve/http_server.h"
 #include "serve/served_files.h"

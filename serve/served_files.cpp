@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/device_names.h"
-#include "common/platform_preview.h"
+#include "common/platform.h"
 
 namespace {
 

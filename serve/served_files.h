@@ -4,7 +4,7 @@
 #pragma once
 
 #include "builder/builder.h"
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "common/text.h"
 
 // The address of the reload script and of the open pages' events; no file

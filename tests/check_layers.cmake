@@ -2,7 +2,8 @@
 # test with -DSOURCE_DIR=...):
 # - a system header (an angle-bracket include with "." or "/" in its name:
 #   <windows.h>, <unistd.h>, <sys/stat.h>) appears only in the platform
-#   implementations and the shell's entry and window files, and in
+#   implementations (and the Win32 ones' shared header of conversions),
+#   the shell's entry and window files, and in
 #   builder/picture_size.cpp, the one file that compiles <stb_image.h> and
 #   includes <webp/decode.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
@@ -11,7 +12,7 @@
 #   its public header builder/builder.h is included, above serve only
 #   serve/serve.h, and above publish only publish/publish.h.
 set(failures "")
-set(allowed_system "^(common/platform_[a-z0-9_]+\.cpp|shell/(entry|main_window|console_window)_[a-z0-9_]+\.cpp|builder/picture_size\.cpp)$")
+set(allowed_system "^(common/platform_[a-z0-9_]+\.cpp|common/platform_[a-z0-9_]+_win32\.h|shell/(entry|main_window|console_window)_[a-z0-9_]+\.cpp|builder/picture_size\.cpp)$")
 set(may_include_common "common")
 set(may_include_builder "common|builder")
 set(may_include_scaffold "common|builder|scaffold")

@@ -2,7 +2,7 @@
 // holds is passed over, and when no port is left nothing is served.
 #include <gtest/gtest.h>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "serve/http_server.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // refused forms are the ones that would escape.
 #include <gtest/gtest.h>
 
-#include "common/platform_preview.h"
+#include "common/platform.h"
 #include "serve/served_files.h"
 #include "support/temp_project.h"
 
