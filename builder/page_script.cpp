@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "builder/build_state.h"
-#include "common/resources.h"
+#include "common/output_file.h"
 
 namespace {
 

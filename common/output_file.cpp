@@ -150,3 +150,9 @@ bool WriteWholeFile(const Text& path, const Text& bytes) {
     WriteBytes(file, bytes);
     return CloseOutputFile(file);
 }
+
+bool ExtractResource(const Text& name, const Text& path) {
+    Text bytes;
+    if (!LoadEmbeddedResource(name, bytes)) return false;
+    return WriteWholeFile(path, bytes);
+}

@@ -74,3 +74,8 @@ bool CloseOutputFile(OutputFile& file);
 
 // Makes the bytes the file's whole content (used for extracted resources).
 bool WriteWholeFile(const Text& path, const Text& bytes);
+// Writes the program's raw-data resource's bytes, every one as it is, as
+// the whole content of the file. False when there is no such resource
+// (nothing is written then) or when the file could not be opened or
+// written.
+bool ExtractResource(const Text& name, const Text& path);

@@ -7,8 +7,8 @@
 
 #include "builder/builder.h"
 #include "common/command_dialogs.h"
+#include "common/output_file.h"
 #include "common/problems.h"
-#include "common/resources.h"
 #include "scaffold/new_project.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // shell/help_document.cpp -- the help command.
 #include "common/command_dialogs.h"
+#include "common/output_file.h"
 #include "common/problems.h"
-#include "common/resources.h"
 #include "shell/shell.h"
 
 namespace {

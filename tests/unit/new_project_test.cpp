@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "common/resources.h"
+#include "common/output_file.h"
 #include "scaffold/new_project.h"
 #include "shell/shell.h"
 #include "support/temp_project.h"
