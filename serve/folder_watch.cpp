@@ -149,10 +149,6 @@ bool StartWatching(const Text& folder, const std::vector<Text>& files,
     return true;
 }
 
-bool WatchingByPolling() {
-    return Polling;
-}
-
 bool WaitForChanges(int milliseconds, std::vector<Text>& changed) {
     if (Polling) return WaitByPolling(milliseconds, changed);
     return WaitForNotifications(milliseconds, changed);

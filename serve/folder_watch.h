@@ -12,7 +12,6 @@
 // when the folder cannot even be listed.
 bool StartWatching(const Text& folder, const std::vector<Text>& files,
                    const std::vector<Text>& trees, bool byPolling);
-bool WatchingByPolling();
 // Waits at most the milliseconds (no limit when negative) for changes and
 // adds the relative path of each, "/" between its names; an empty path
 // stands for changes that could not be named. With 0 it gives what has

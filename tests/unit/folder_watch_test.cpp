@@ -12,6 +12,7 @@
 #include "common/platform.h"
 #include "serve/folder_watch.h"
 #include "support/temp_project.h"
+#include "support/watch_probe.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void CheckWatching(bool byPolling) {
     const fs::path project = folder.Path / "project";
     WriteProject(project);
     ASSERT_TRUE(StartWatching(project.string(), {"site.build.txt"}, kTrees, byPolling));
-    EXPECT_EQ(WatchingByPolling(), byPolling);
+    EXPECT_EQ(WatchingByNotifications(), !byPolling);
 
     // What a build does: the script and templates opened for reading and
     // writing and read, pages written beside them. Nothing of it counts.
