@@ -28,16 +28,26 @@ struct PolledEntry {
     long long Stamp = 0;
 };
 
-bool Polling = false;
-Text WatchedFolder;  // with its trailing separator
-std::vector<Text> WatchedFiles;
-std::vector<Text> WatchedTrees;
-std::vector<PolledEntry> Snapshot;  // sorted by path
-Clock::time_point NextPoll;
-Clock::duration PollInterval = kShortestPoll;
-std::mutex PollLock;
-std::condition_variable PollWake;
-bool PollInterrupted = false;
+// One watching, from StartWatching to StopWatching: what is watched and,
+// when it is polled, the last listing and when the next poll is due.
+struct Watching {
+    bool Polling = false;
+    Text Folder;  // with its trailing separator
+    std::vector<Text> Files;
+    std::vector<Text> Trees;
+    std::vector<PolledEntry> Snapshot;  // sorted by path
+    Clock::time_point NextPoll;
+    Clock::duration PollInterval = kShortestPoll;
+};
+Watching Watched;
+
+// The polling's interrupt, from any thread; under its Lock.
+struct PollInterrupt {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    bool Interrupted = false;
+};
+PollInterrupt Interrupt;
 
 PolledEntry Polled(const Text& path, const FolderEntry& entry) {
     return PolledEntry{path, entry.Folder, entry.Size, entry.Stamp};
@@ -45,7 +55,7 @@ PolledEntry Polled(const Text& path, const FolderEntry& entry) {
 
 void ScanTree(const Text& relative, int depth, std::vector<PolledEntry>& entries) {
     std::vector<FolderEntry> listed;
-    if (depth > kDeepestTree || !ListFolderEntries(WatchedFolder + relative, listed)) return;
+    if (depth > kDeepestTree || !ListFolderEntries(Watched.Folder + relative, listed)) return;
     for (const FolderEntry& entry : listed) {
         const Text path = relative + "/" + entry.Name;
         entries.push_back(Polled(path, entry));
@@ -56,11 +66,11 @@ void ScanTree(const Text& relative, int depth, std::vector<PolledEntry>& entries
 std::vector<PolledEntry> Scan() {
     std::vector<PolledEntry> entries;
     FolderEntry entry;
-    for (const Text& name : WatchedFiles) {
-        if (EntryOf(WatchedFolder + name, entry)) entries.push_back(Polled(name, entry));
+    for (const Text& name : Watched.Files) {
+        if (EntryOf(Watched.Folder + name, entry)) entries.push_back(Polled(name, entry));
     }
-    for (const Text& name : WatchedTrees) {
-        if (!EntryOf(WatchedFolder + name, entry) || !entry.Folder) continue;
+    for (const Text& name : Watched.Trees) {
+        if (!EntryOf(Watched.Folder + name, entry) || !entry.Folder) continue;
         entries.push_back(Polled(name, entry));
         ScanTree(name, 0, entries);
     }
@@ -95,11 +105,11 @@ void CompareScans(const std::vector<PolledEntry>& before, const std::vector<Poll
 void Poll(std::vector<Text>& changed) {
     const Clock::time_point start = Clock::now();
     std::vector<PolledEntry> now = Scan();
-    CompareScans(Snapshot, now, changed);
-    Snapshot = std::move(now);
+    CompareScans(Watched.Snapshot, now, changed);
+    Watched.Snapshot = std::move(now);
     const Clock::time_point end = Clock::now();
-    PollInterval = std::clamp((end - start) * kPollCostShare, kShortestPoll, kLongestPoll);
-    NextPoll = end + PollInterval;
+    Watched.PollInterval = std::clamp((end - start) * kPollCostShare, kShortestPoll, kLongestPoll);
+    Watched.NextPoll = end + Watched.PollInterval;
 }
 
 bool WaitByPolling(int milliseconds, std::vector<Text>& changed) {
@@ -109,11 +119,11 @@ bool WaitByPolling(int milliseconds, std::vector<Text>& changed) {
     bool pollNow = milliseconds == 0;
     for (;;) {
         {
-            std::unique_lock<std::mutex> hold(PollLock);
-            if (PollInterrupted) return false;
-            if (!pollNow && Clock::now() < NextPoll) {
+            std::unique_lock<std::mutex> hold(Interrupt.Lock);
+            if (Interrupt.Interrupted) return false;
+            if (!pollNow && Clock::now() < Watched.NextPoll) {
                 if (Clock::now() >= deadline) return true;
-                PollWake.wait_until(hold, std::min(NextPoll, deadline));
+                Interrupt.Wake.wait_until(hold, std::min(Watched.NextPoll, deadline));
                 continue;
             }
         }
@@ -130,41 +140,40 @@ bool WaitByPolling(int milliseconds, std::vector<Text>& changed) {
 bool StartWatching(const Text& folder, const std::vector<Text>& files,
                    const std::vector<Text>& trees, bool byPolling) {
     StopWatching();
-    WatchedFolder = folder;
-    if (!WatchedFolder.empty() && WatchedFolder.back() != '/' && WatchedFolder.back() != '\\')
-        WatchedFolder += '/';
-    WatchedFiles = files;
-    WatchedTrees = trees;
+    Watched.Folder = folder;
+    if (!Watched.Folder.empty() && Watched.Folder.back() != '/' && Watched.Folder.back() != '\\')
+        Watched.Folder += '/';
+    Watched.Files = files;
+    Watched.Trees = trees;
     {
-        std::lock_guard<std::mutex> hold(PollLock);
-        PollInterrupted = false;
+        std::lock_guard<std::mutex> hold(Interrupt.Lock);
+        Interrupt.Interrupted = false;
     }
     std::vector<FolderEntry> listed;
     if (!ListFolderEntries(folder.empty() ? Text(".") : folder, listed)) return false;
-    Polling = byPolling || !StartNotifications(folder, files, trees);
-    if (Polling) {
-        Snapshot = Scan();
-        NextPoll = Clock::now() + PollInterval;
+    Watched.Polling = byPolling || !StartNotifications(folder, files, trees);
+    if (Watched.Polling) {
+        Watched.Snapshot = Scan();
+        Watched.NextPoll = Clock::now() + Watched.PollInterval;
     }
     return true;
 }
 
 bool WaitForChanges(int milliseconds, std::vector<Text>& changed) {
-    if (Polling) return WaitByPolling(milliseconds, changed);
+    if (Watched.Polling) return WaitByPolling(milliseconds, changed);
     return WaitForNotifications(milliseconds, changed);
 }
 
 void InterruptWatching() {
     {
-        std::lock_guard<std::mutex> hold(PollLock);
-        PollInterrupted = true;
+        std::lock_guard<std::mutex> hold(Interrupt.Lock);
+        Interrupt.Interrupted = true;
     }
-    PollWake.notify_all();
+    Interrupt.Wake.notify_all();
     InterruptNotifications();
 }
 
 void StopWatching() {
     StopNotifications();
-    Snapshot.clear();
-    Polling = false;
+    Watched = Watching();
 }

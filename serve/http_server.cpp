@@ -65,34 +65,48 @@ struct Connection {
     SharedFile File;
     long long FileAt = 0;
     long long FileEnd = 0;
-    long long PageBytes = 0;  // of Out, counted in PageBytesHeld
+    long long PageBytes = 0;  // of Out, counted in the run's PageBytesHeld
     bool CloseWhenSent = false;
     long long SeenBuild = -1;
     RequestHead Request;  // the one waiting for the pages
     Text FilePath;        // of the file answered, as ServedFilePath gives it
 };
 
-PreviewSocket Listener = kNoSocket;
-std::thread Loop;
-std::list<Connection> Connections;
-long long PageBytesHeld = 0;
-Text ServedFolder;
-Text ServedRealFolder;
-int ServedPort = 0;
-std::atomic<bool> Stopping{false};
+// One run of the server, from StartHttpServer to StopHttpServer: what it
+// serves, its listener and its connections. Made by StartHttpServer and
+// handed to the server's thread, whose alone it is from then on.
+struct ServerRun {
+    Text Folder;      // UTF-8, with its trailing separator
+    Text RealFolder;  // likewise
+    int Port = 0;
+    PreviewSocket Listener = kNoSocket;
+    std::list<Connection> Connections;
+    long long PageBytesHeld = 0;  // of the pages being sent
+};
 
-// The last build announced, for the events; under StatusLock.
-std::mutex StatusLock;
-long long AnnouncedBuild = 0;
-Text AnnouncedOverlay;
+// The thread of the run, and the word that ends it.
+struct ServerThread {
+    std::thread Loop;
+    std::atomic<bool> Stopping{false};
+};
+ServerThread Server;
+
+// The last build announced, for the events; the program's, its numbers
+// going on from one run to the next. Under its Lock.
+struct Announcements {
+    std::mutex Lock;
+    long long Build = 0;
+    Text Overlay;
+};
+Announcements Announced;
 
 void SetOut(Connection& connection, Text&& bytes) {
     connection.Out = std::move(bytes);
     connection.OutSent = 0;
 }
 
-void ReleasePage(Connection& connection) {
-    PageBytesHeld -= connection.PageBytes;
+void ReleasePage(ServerRun& run, Connection& connection) {
+    run.PageBytesHeld -= connection.PageBytes;
     connection.PageBytes = 0;
 }
 
@@ -128,9 +142,9 @@ void StartEvents(Connection& connection, const RequestHead& request) {
         connection.State = Phase::Sending;
         return;
     }
-    std::lock_guard<std::mutex> hold(StatusLock);
-    connection.Out += "retry: 1000\n\n" + BuildEvent(AnnouncedBuild, AnnouncedOverlay);
-    connection.SeenBuild = AnnouncedBuild;
+    std::lock_guard<std::mutex> hold(Announced.Lock);
+    connection.Out += "retry: 1000\n\n" + BuildEvent(Announced.Build, Announced.Overlay);
+    connection.SeenBuild = Announced.Build;
 }
 
 // Any other file: from the open file, in pieces, one range of it when one
@@ -171,11 +185,11 @@ void AnswerFile(Connection& connection, const RequestHead& request, SharedFile& 
 // build that wrote it (a build on Windows cannot write a page that is
 // open); false when a build holds the lock (it is tried again). A page
 // too large to hold is sent as any file, without the reload script.
-bool AnswerPage(Connection& connection, const RequestHead& request) {
+bool AnswerPage(ServerRun& run, Connection& connection, const RequestHead& request) {
     std::unique_lock<std::mutex> pages(PagesLock, std::try_to_lock);
     if (!pages.owns_lock()) return false;
     SharedFile file;
-    if (!OpenServedFile(ServedRealFolder, connection.FilePath, file)) {
+    if (!OpenServedFile(run.RealFolder, connection.FilePath, file)) {
         pages.unlock();
         AnswerPlain(connection, request, 404, StatusText(404));
         return true;
@@ -190,8 +204,8 @@ bool AnswerPage(Connection& connection, const RequestHead& request) {
     CloseSharedFile(file);
     long long build = 0;
     {
-        std::lock_guard<std::mutex> status(StatusLock);
-        build = AnnouncedBuild;
+        std::lock_guard<std::mutex> status(Announced.Lock);
+        build = Announced.Build;
     }
     pages.unlock();
     if (!read) {
@@ -199,7 +213,7 @@ bool AnswerPage(Connection& connection, const RequestHead& request) {
         return true;
     }
     Text served = WithReloadScript(bytes, build);
-    if (PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
+    if (run.PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
         AnswerHead busy = PlainAnswer(503, StatusText(503));
         busy.RetryAfter = true;
         Answer(connection, request, busy, StatusText(503));
@@ -210,14 +224,14 @@ bool AnswerPage(Connection& connection, const RequestHead& request) {
     answer.Length = static_cast<long long>(served.size());
     Answer(connection, request, answer, request.HeadOnly ? Text() : served);
     connection.PageBytes = static_cast<long long>(connection.Out.size());
-    PageBytesHeld += connection.PageBytes;
+    run.PageBytesHeld += connection.PageBytes;
     return true;
 }
 
 // What the request asks for, once its head is read whole.
-void AnswerRequest(Connection& connection, const RequestHead& request) {
+void AnswerRequest(ServerRun& run, Connection& connection, const RequestHead& request) {
     if (request.Path == kEventsPath) {
-        if (!IsOwnPageRequest(request.FetchSite, request.Origin, ServedPort))
+        if (!IsOwnPageRequest(request.FetchSite, request.Origin, run.Port))
             return AnswerPlain(connection, request, 403, "not for other sites\n");
         return StartEvents(connection, request);
     }
@@ -229,24 +243,24 @@ void AnswerRequest(Connection& connection, const RequestHead& request) {
         answer.Length = static_cast<long long>(script.size());
         return Answer(connection, request, answer, script);
     }
-    if (!ServedFilePath(ServedFolder, request.Path, connection.FilePath))
+    if (!ServedFilePath(run.Folder, request.Path, connection.FilePath))
         return AnswerPlain(connection, request, 404, StatusText(404));
     if (IsPagePath(connection.FilePath)) {
-        if (!AnswerPage(connection, request)) {
+        if (!AnswerPage(run, connection, request)) {
             connection.Request = request;
             connection.State = Phase::WaitsPages;
         }
         return;
     }
     SharedFile file;
-    if (!OpenServedFile(ServedRealFolder, connection.FilePath, file))
+    if (!OpenServedFile(run.RealFolder, connection.FilePath, file))
         return AnswerPlain(connection, request, 404, StatusText(404));
     AnswerFile(connection, request, file);
 }
 
 // A head read whole (or refused): the refusals first, so that another
 // site's request learns nothing of the project.
-void TakeHead(Connection& connection, size_t headLength) {
+void TakeHead(ServerRun& run, Connection& connection, size_t headLength) {
     RequestHead request;
     const int refusal = ReadRequestHead(TextView(connection.In).substr(0, headLength), request);
     connection.In.erase(0, headLength);
@@ -254,7 +268,7 @@ void TakeHead(Connection& connection, size_t headLength) {
         request.KeepAlive = false;
         return AnswerPlain(connection, request, refusal, StatusText(refusal));
     }
-    if (const int host = HostRefusal(request, ServedPort)) {
+    if (const int host = HostRefusal(request, run.Port)) {
         request.KeepAlive = false;
         return AnswerPlain(connection, request, host, StatusText(host));
     }
@@ -265,14 +279,14 @@ void TakeHead(Connection& connection, size_t headLength) {
     }
     // The body is not read: the connection ends after the answer.
     if (request.HasBody) request.KeepAlive = false;
-    AnswerRequest(connection, request);
+    AnswerRequest(run, connection, request);
 }
 
 // A head, once it is all there; 431 as soon as it cannot be.
-void ReadHeads(Connection& connection) {
+void ReadHeads(ServerRun& run, Connection& connection) {
     if (connection.State != Phase::Head) return;
     const size_t end = HeadLength(connection.In);
-    if (end != 0) return TakeHead(connection, end);
+    if (end != 0) return TakeHead(run, connection, end);
     if (HeadTooLong(connection.In)) {
         RequestHead request;
         request.KeepAlive = false;
@@ -315,10 +329,10 @@ bool AnswerSent(const Connection& connection) {
 
 // After an answer: the next request, or the end of the connection (the
 // client reads the answer whole before it sees the end).
-void AfterAnswer(Connection& connection) {
+void AfterAnswer(ServerRun& run, Connection& connection) {
     CloseSharedFile(connection.File);
     connection.FileAt = connection.FileEnd = 0;
-    ReleasePage(connection);
+    ReleasePage(run, connection);
     SetOut(connection, Text());
     connection.Since = Clock::now();
     if (connection.CloseWhenSent) {
@@ -328,13 +342,13 @@ void AfterAnswer(Connection& connection) {
         return;
     }
     connection.State = Phase::Head;
-    ReadHeads(connection);
+    ReadHeads(run, connection);
 }
 
 // Reads what has come; false when the connection is to be closed.
 // At most 64 KB a wake, so that a client that floods a connection cannot
 // keep the thread from the others.
-bool ReceiveMore(Connection& connection) {
+bool ReceiveMore(ServerRun& run, Connection& connection) {
     char buffer[16 * 1024];
     for (int reads = 0; reads < 4; ++reads) {
         const size_t room = connection.State == Phase::Head
@@ -347,7 +361,7 @@ bool ReceiveMore(Connection& connection) {
         if (connection.State != Phase::Head) continue;  // dropped: no request is taken now
         if (connection.In.empty()) connection.Since = Clock::now();
         connection.In.append(buffer, static_cast<size_t>(got));
-        ReadHeads(connection);
+        ReadHeads(run, connection);
         if (connection.State != Phase::Head) return true;
     }
     return true;
@@ -394,34 +408,34 @@ bool TimedOut(const Connection& connection, Clock::time_point now) {
     return false;
 }
 
-void Close(Connection& connection) {
+void Close(ServerRun& run, Connection& connection) {
     CloseSharedFile(connection.File);
-    ReleasePage(connection);
+    ReleasePage(run, connection);
     CloseSocket(connection.Socket);
 }
 
-void AcceptConnections() {
+void AcceptConnections(ServerRun& run) {
     PreviewSocket socket = kNoSocket;
-    while (AcceptConnection(Listener, socket)) {
-        if (Connections.size() >= kMostConnections) {
+    while (AcceptConnection(run.Listener, socket)) {
+        if (run.Connections.size() >= kMostConnections) {
             CloseSocket(socket);
             continue;
         }
         Connection connection;
         connection.Socket = socket;
         connection.Since = Clock::now();
-        Connections.push_back(std::move(connection));
+        run.Connections.push_back(std::move(connection));
     }
 }
 
 // One connection after the wait: what it can read, what it can send, and
 // what follows.
-bool Serve(Connection& connection, const SocketWait& wait) {
-    if (connection.State == Phase::WaitsPages) AnswerPage(connection, connection.Request);
-    if (wait.Readable && !ReceiveMore(connection)) return false;
+bool Serve(ServerRun& run, Connection& connection, const SocketWait& wait) {
+    if (connection.State == Phase::WaitsPages) AnswerPage(run, connection, connection.Request);
+    if (wait.Readable && !ReceiveMore(run, connection)) return false;
     if (WantsToWrite(connection) && !SendMore(connection)) return false;
     if (connection.State == Phase::Sending && AnswerSent(connection)) {
-        AfterAnswer(connection);
+        AfterAnswer(run, connection);
         if (WantsToWrite(connection) && !SendMore(connection)) return false;
     }
     return !TimedOut(connection, Clock::now());
@@ -429,13 +443,13 @@ bool Serve(Connection& connection, const SocketWait& wait) {
 
 // The server's thread: waits for the listener, every connection and the
 // wake, until StopHttpServer.
-void ServeConnections() {
+void ServeConnections(ServerRun run) {
     std::vector<SocketWait> waits;
-    while (!Stopping) {
+    while (!Server.Stopping) {
         waits.clear();
-        waits.push_back({Listener, true, false});
+        waits.push_back({run.Listener, true, false});
         bool waitingForPages = false;
-        for (const Connection& connection : Connections) {
+        for (const Connection& connection : run.Connections) {
             const bool reads =
                 connection.State != Phase::Sending && connection.State != Phase::WaitsPages &&
                 (connection.State != Phase::Head || connection.In.size() <= kLongestHead);
@@ -444,30 +458,29 @@ void ServeConnections() {
         }
         WaitForSockets(waits,
                        waitingForPages ? kPagesLockRetryMilliseconds : kLongestWaitMilliseconds);
-        if (Stopping) break;
+        if (Server.Stopping) break;
         long long build = 0;
         Text overlay;
         {
-            std::lock_guard<std::mutex> hold(StatusLock);
-            build = AnnouncedBuild;
-            overlay = AnnouncedOverlay;
+            std::lock_guard<std::mutex> hold(Announced.Lock);
+            build = Announced.Build;
+            overlay = Announced.Overlay;
         }
         size_t i = 1;
-        for (auto at = Connections.begin(); at != Connections.end(); ++i) {
+        for (auto at = run.Connections.begin(); at != run.Connections.end(); ++i) {
             WriteEvents(*at, build, overlay);
-            if (Serve(*at, waits[i])) {
+            if (Serve(run, *at, waits[i])) {
                 ++at;
             } else {
-                Close(*at);
-                at = Connections.erase(at);
+                Close(run, *at);
+                at = run.Connections.erase(at);
             }
         }
-        if (waits[0].Readable) AcceptConnections();
+        if (waits[0].Readable) AcceptConnections(run);
     }
-    for (Connection& connection : Connections)
-        Close(connection);
-    Connections.clear();
-    CloseSocket(Listener);
+    for (Connection& connection : run.Connections)
+        Close(run, connection);
+    CloseSocket(run.Listener);
 }
 
 }  // namespace
@@ -477,30 +490,31 @@ void ServeConnections() {
 bool StartHttpServer(const Text& folder, const Text& realFolder, int firstPort, int& port,
                      bool& allTaken) {
     StopHttpServer();
-    ServedFolder = folder;
-    ServedRealFolder = realFolder;
+    ServerRun run;
+    run.Folder = folder;
+    run.RealFolder = realFolder;
     allTaken = false;
-    for (port = firstPort; !ListenOnLoopback(port, Listener, allTaken); ++port) {
+    for (port = firstPort; !ListenOnLoopback(port, run.Listener, allTaken); ++port) {
         if (!allTaken || port == kLastPort) return false;
     }
-    ServedPort = port;
-    Stopping = false;
-    Loop = std::thread(ServeConnections);
+    run.Port = port;
+    Server.Stopping = false;
+    Server.Loop = std::thread(ServeConnections, std::move(run));
     return true;
 }
 
 void StopHttpServer() {
-    if (!Loop.joinable()) return;
-    Stopping = true;
+    if (!Server.Loop.joinable()) return;
+    Server.Stopping = true;
     WakeSocketWait();
-    Loop.join();
+    Server.Loop.join();
 }
 
 void AnnounceBuild(const Text& overlay) {
     {
-        std::lock_guard<std::mutex> hold(StatusLock);
-        ++AnnouncedBuild;
-        AnnouncedOverlay = overlay;
+        std::lock_guard<std::mutex> hold(Announced.Lock);
+        ++Announced.Build;
+        Announced.Overlay = overlay;
     }
     WakeSocketWait();
 }

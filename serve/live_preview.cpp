@@ -36,26 +36,33 @@ constexpr Clock::duration kLongestBurst = std::chrono::milliseconds(600);
 constexpr int kSettleMilliseconds = 50;  // what a build's own writes take to be reported
 const std::vector<Text> kWatchedTrees = {"templates", "img", "zip"};
 
-bool Serving = false;
-Text ServedScript;
-Text ServingLine;
-std::thread Watcher;
-std::atomic<bool> StopRequested{false};
-bool RebuildsListedProblems = false;  // under CommandLock
+// One serving of a script, from ServeSite to EndServing.
+struct Serving {
+    bool Active = false;
+    Text Script;
+    Text Line;  // what the serve command says while it serves
+    std::thread Watcher;
+    std::atomic<bool> StopRequested{false};
+};
+Serving Served;
+// Whether a rebuild on a change listed problems since the last
+// StopServing, also in a serving that another script's took the place of;
+// under CommandLock.
+bool RebuildsListedProblems = false;
 
 // Builds the served script, shows the message and announces the build;
 // the pages are read by nobody meanwhile. A script that is gone (its
 // project folder removed) is not built: nothing is written back into a
 // folder being removed.
 bool Rebuild(WindowHandle owner) {
-    if (!PathExists(ServedScript)) {
-        ShowMessage(owner, PlatformPathText(ServedScript) + " is gone: nothing was built",
+    if (!PathExists(Served.Script)) {
+        ShowMessage(owner, PlatformPathText(Served.Script) + " is gone: nothing was built",
                     MessageOk | MessageIconError);
         return false;
     }
     std::lock_guard<std::mutex> pages(PagesLock);
     BuildOutcome outcome;
-    const bool complete = BuildAndShow(owner, ServedScript, &outcome);
+    const bool complete = BuildAndShow(owner, Served.Script, &outcome);
     AnnounceBuild(OverlayText(outcome));
     return complete;
 }
@@ -91,10 +98,10 @@ bool AwaitQuiet() {
 // stops it holds the lock while it waits for this thread to end.
 bool TakeCommandLock() {
     while (!CommandLock.try_lock()) {
-        if (StopRequested) return false;
+        if (Served.StopRequested) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!StopRequested) return true;
+    if (!Served.StopRequested) return true;
     CommandLock.unlock();
     return false;
 }
@@ -117,12 +124,12 @@ void WatchForChanges(std::vector<Text> pending) {
 
 // Ends the watching and the server; the caller may hold CommandLock.
 void EndServing() {
-    StopRequested = true;
+    Served.StopRequested = true;
     InterruptWatching();
-    if (Watcher.joinable()) Watcher.join();
+    if (Served.Watcher.joinable()) Served.Watcher.join();
     StopHttpServer();
     StopWatching();
-    Serving = false;
+    Served.Active = false;
 }
 
 Text WithSeparator(const Text& folder) {
@@ -153,16 +160,16 @@ bool StartServer(WindowHandle owner, const Text& folder, const Text& shownFolder
 // The script's folder and name are handed to the watching and the server
 // in UTF-8.
 bool ServeSite(WindowHandle owner) {
-    if (Serving) {
-        ShowMessage(owner, ServingLine, MessageOk);
+    if (Served.Active) {
+        ShowMessage(owner, Served.Line, MessageOk);
         return true;
     }
     if (!ChooseScriptPath(owner)) return true;
-    ServedScript = ScriptPath;
-    const size_t slash = ServedScript.find_last_of("\\/");
+    Served.Script = ScriptPath;
+    const size_t slash = Served.Script.find_last_of("\\/");
     const size_t nameStart = slash == Text::npos ? 0 : slash + 1;
-    const Text folder = PathInUtf8(ServedScript.substr(0, nameStart));
-    const Text name = PathInUtf8(ServedScript.substr(nameStart));
+    const Text folder = PathInUtf8(Served.Script.substr(0, nameStart));
+    const Text name = PathInUtf8(Served.Script.substr(nameStart));
     const bool byPolling = std::getenv("PAGLOOM_WATCH_POLL") != nullptr;
     const bool watching = StartWatching(folder, {name}, kWatchedTrees, byPolling);
     const bool complete = Rebuild(owner);
@@ -171,41 +178,41 @@ bool ServeSite(WindowHandle owner) {
 
     // Messages name the folder in the program's code page, as it was given.
     const Text shownFolder =
-        nameStart == 0 ? Text(".") : PlatformPathText(ServedScript.substr(0, nameStart));
+        nameStart == 0 ? Text(".") : PlatformPathText(Served.Script.substr(0, nameStart));
     int port = 0;
     if (!StartServer(owner, folder.empty() ? Text("./") : folder, shownFolder, port)) {
         StopWatching();
         return false;
     }
     const Text address = "http://127.0.0.1:" + NumberText(port) + "/";
-    ServingLine = "Serving " + address + " (q to stop)";
-    ShowMessage(owner, ServingLine, MessageOk);
+    Served.Line = "Serving " + address + " (q to stop)";
+    ShowMessage(owner, Served.Line, MessageOk);
     if (!watching) {
         ShowMessage(owner, "cannot watch " + shownFolder + ": changes are not rebuilt",
                     MessageOk | MessageIconError);
     }
     if (std::getenv("PAGLOOM_NO_BROWSER") == nullptr) OpenWithSystemViewer(address);
-    StopRequested = false;
-    if (watching) Watcher = std::thread(WatchForChanges, std::move(pending));
-    Serving = true;
+    Served.StopRequested = false;
+    if (watching) Served.Watcher = std::thread(WatchForChanges, std::move(pending));
+    Served.Active = true;
     return complete;
 }
 
 bool IsServing() {
-    return Serving;
+    return Served.Active;
 }
 
 // Another script than the one served (a new project, say) is served in
 // its place, from the first free port again.
 bool BuildServedSite(WindowHandle owner) {
-    if (!Serving) return BuildSite(owner);
-    if (ScriptPath == ServedScript) return Rebuild(owner);
+    if (!Served.Active) return BuildSite(owner);
+    if (ScriptPath == Served.Script) return Rebuild(owner);
     EndServing();
     return ServeSite(owner);
 }
 
 bool StopServing() {
-    if (!Serving) return true;
+    if (!Served.Active) return true;
     EndServing();
     const bool clean = !RebuildsListedProblems;
     RebuildsListedProblems = false;
