@@ -72,34 +72,40 @@ constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOV
 constexpr uint32_t kTreeEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-int PosixNotify = -1;
-int PosixWake[2] = {-1, -1};
-std::atomic<bool> PosixInterrupted{false};
-Text PosixWatchedFolder;  // with its trailing "/"
-std::vector<Text> PosixWatchedFiles;
-std::vector<Text> PosixWatchedTrees;
-std::vector<PosixWatch> PosixWatches;
+// One set of notifications, from StartNotifications to StopNotifications:
+// the inotify descriptor, the interrupt's pipe, what is watched and the
+// watch descriptors.
+struct PosixNotifications {
+    int Inotify = -1;
+    int Wake[2] = {-1, -1};
+    Text Folder;  // with its trailing "/"
+    std::vector<Text> Files;
+    std::vector<Text> Trees;
+    std::vector<PosixWatch> Watches;
+};
+PosixNotifications Notified;
+std::atomic<bool> PosixInterrupted{false};  // set from any thread
 
 // Adds the watch, or gives an existing one of the same file or folder its
 // new meaning.
 bool PosixAddWatch(const Text& relative, PosixWatchKind kind, uint32_t events) {
-    const Text path = relative.empty() ? PosixWatchedFolder : PosixWatchedFolder + relative;
-    const int descriptor = inotify_add_watch(PosixNotify, path.c_str(), events);
+    const Text path = relative.empty() ? Notified.Folder : Notified.Folder + relative;
+    const int descriptor = inotify_add_watch(Notified.Inotify, path.c_str(), events);
     if (descriptor < 0) return false;
-    for (PosixWatch& watch : PosixWatches) {
+    for (PosixWatch& watch : Notified.Watches) {
         if (watch.Descriptor == descriptor) {
             watch = {descriptor, kind, relative};
             return true;
         }
     }
-    PosixWatches.push_back({descriptor, kind, relative});
+    Notified.Watches.push_back({descriptor, kind, relative});
     return true;
 }
 
 // Watches a folder of a tree and every folder below it.
 void PosixAddTree(const Text& relative, int depth) {
     if (depth > kDeepestTree || !PosixAddWatch(relative, PosixWatchKind::Tree, kTreeEvents)) return;
-    DIR* dir = opendir((PosixWatchedFolder + relative).c_str());
+    DIR* dir = opendir((Notified.Folder + relative).c_str());
     if (dir == nullptr) return;
     std::vector<Text> folders;
     while (const struct dirent* entry = readdir(dir)) {
@@ -128,10 +134,10 @@ void PosixFolderEvent(const struct inotify_event& event, std::vector<Text>& chan
     if (event.len == 0) return;
     const Text name = event.name;
     const bool appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
-    if (PosixIsOneOf(name, PosixWatchedFiles)) {
+    if (PosixIsOneOf(name, Notified.Files)) {
         if (appeared) PosixAddWatch(name, PosixWatchKind::File, kFileEvents);
         changed.push_back(name);
-    } else if (PosixIsOneOf(name, PosixWatchedTrees)) {
+    } else if (PosixIsOneOf(name, Notified.Trees)) {
         if (appeared) PosixAddTree(name, 0);
         changed.push_back(name);
     }
@@ -142,11 +148,11 @@ void PosixEvent(const struct inotify_event& event, std::vector<Text>& changed) {
         changed.push_back(Text());
         return;
     }
-    const auto at = std::find_if(PosixWatches.begin(), PosixWatches.end(),
+    const auto at = std::find_if(Notified.Watches.begin(), Notified.Watches.end(),
                                  [&](const PosixWatch& w) { return w.Descriptor == event.wd; });
-    if (at == PosixWatches.end()) return;
+    if (at == Notified.Watches.end()) return;
     if ((event.mask & IN_IGNORED) != 0) {
-        PosixWatches.erase(at);
+        Notified.Watches.erase(at);
         return;
     }
     const PosixWatch watch = *at;
@@ -171,7 +177,7 @@ void PosixEvent(const struct inotify_event& event, std::vector<Text>& changed) {
 void PosixReadEvents(std::vector<Text>& changed) {
     alignas(struct inotify_event) char buffer[65536];
     for (;;) {
-        const ssize_t got = read(PosixNotify, buffer, sizeof(buffer));
+        const ssize_t got = read(Notified.Inotify, buffer, sizeof(buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;  // EAGAIN: nothing more for now
         for (ssize_t at = 0; at < got;) {
@@ -228,17 +234,17 @@ bool EntryOf(const Text& path, FolderEntry& entry) {
 bool StartNotifications(const Text& folder, const std::vector<Text>& files,
                         const std::vector<Text>& trees) {
     StopNotifications();
-    PosixNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (PosixNotify < 0) return false;
-    if (pipe2(PosixWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    Notified.Inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (Notified.Inotify < 0) return false;
+    if (pipe2(Notified.Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         StopNotifications();
         return false;
     }
     PosixInterrupted = false;
-    PosixWatchedFolder = PosixPreviewPath(folder);
-    if (PosixWatchedFolder.back() != '/') PosixWatchedFolder += '/';
-    PosixWatchedFiles = files;
-    PosixWatchedTrees = trees;
+    Notified.Folder = PosixPreviewPath(folder);
+    if (Notified.Folder.back() != '/') Notified.Folder += '/';
+    Notified.Files = files;
+    Notified.Trees = trees;
     if (!PosixAddWatch(Text(), PosixWatchKind::Folder, kFolderEvents)) {
         StopNotifications();
         return false;
@@ -253,8 +259,8 @@ bool StartNotifications(const Text& folder, const std::vector<Text>& files,
 // poll() on the inotify descriptor and the interrupt's pipe; the events
 // that are there are read at once.
 bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
-    if (PosixNotify < 0 || PosixInterrupted) return false;
-    struct pollfd waits[2] = {{PosixNotify, POLLIN, 0}, {PosixWake[0], POLLIN, 0}};
+    if (Notified.Inotify < 0 || PosixInterrupted) return false;
+    struct pollfd waits[2] = {{Notified.Inotify, POLLIN, 0}, {Notified.Wake[0], POLLIN, 0}};
     int ready = 0;
     do {
         ready = poll(waits, 2, milliseconds < 0 ? -1 : milliseconds);
@@ -269,19 +275,18 @@ bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
 
 void InterruptNotifications() {
     PosixInterrupted = true;
-    if (PosixWake[1] >= 0) {
+    if (Notified.Wake[1] >= 0) {
         const char byte = 1;
-        while (write(PosixWake[1], &byte, 1) < 0 && errno == EINTR) {
+        while (write(Notified.Wake[1], &byte, 1) < 0 && errno == EINTR) {
         }
     }
 }
 
 void StopNotifications() {
-    for (int* fd : {&PosixNotify, &PosixWake[0], &PosixWake[1]}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
+    for (const int fd : {Notified.Inotify, Notified.Wake[0], Notified.Wake[1]}) {
+        if (fd >= 0) close(fd);
     }
-    PosixWatches.clear();
+    Notified = PosixNotifications();
 }
 
 #else  // no inotify: the preview polls

@@ -80,17 +80,22 @@ struct WinFileStamp {
     FILETIME Written = {};
 };
 
-HANDLE WinWakeEvent = nullptr;
-std::wstring WinWatchedRoot;  // with its trailing backslash
-std::vector<std::wstring> WinWatchedTrees;
-std::vector<WinFileStamp> WinStamps;
-std::vector<std::unique_ptr<WinWatchedFolder>> WinWatched;
+// One set of notifications, from StartNotifications to StopNotifications:
+// the interrupt's event, what is watched and the folders being read.
+struct WinNotifications {
+    HANDLE WakeEvent = nullptr;
+    std::wstring Root;  // with its trailing backslash
+    std::vector<std::wstring> Trees;
+    std::vector<WinFileStamp> Stamps;
+    std::vector<std::unique_ptr<WinWatchedFolder>> Folders;
+};
+WinNotifications Notified;
 
 WinFileStamp WinStampOf(const std::wstring& name) {
     WinFileStamp stamp;
     stamp.Name = name;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW((WinWatchedRoot + name).c_str(), GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExW((Notified.Root + name).c_str(), GetFileExInfoStandard, &data)) {
         stamp.Exists = true;
         stamp.Size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         stamp.Written = data.ftLastWriteTime;
@@ -126,7 +131,7 @@ bool WinWatchFolder(const std::wstring& relative) {
     auto watched = std::make_unique<WinWatchedFolder>();
     watched->Relative = relative;
     watched->Folder =
-        CreateFileW((WinWatchedRoot + relative).c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+        CreateFileW((Notified.Root + relative).c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (watched->Folder == INVALID_HANDLE_VALUE) return false;
     watched->Overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -135,12 +140,12 @@ bool WinWatchFolder(const std::wstring& relative) {
         WinCloseWatched(*watched);
         return false;
     }
-    WinWatched.push_back(std::move(watched));
+    Notified.Folders.push_back(std::move(watched));
     return true;
 }
 
 bool WinIsWatchedTree(const std::wstring& name, std::wstring& tree) {
-    for (const std::wstring& candidate : WinWatchedTrees) {
+    for (const std::wstring& candidate : Notified.Trees) {
         if (WinSameName(candidate, name)) {
             tree = candidate;
             return true;
@@ -150,7 +155,7 @@ bool WinIsWatchedTree(const std::wstring& name, std::wstring& tree) {
 }
 
 bool WinTreeWatched(const std::wstring& tree) {
-    for (const auto& watched : WinWatched) {
+    for (const auto& watched : Notified.Folders) {
         if (watched->Folder != INVALID_HANDLE_VALUE && WinSameName(watched->Relative, tree))
             return true;
     }
@@ -160,7 +165,7 @@ bool WinTreeWatched(const std::wstring& tree) {
 // A change among the project folder's own entries: a watched file, or a
 // watched tree that appeared (watched from then on) or went.
 void WinFolderChange(const std::wstring& name, std::vector<Text>& changed) {
-    for (WinFileStamp& stamp : WinStamps) {
+    for (WinFileStamp& stamp : Notified.Stamps) {
         if (WinSameName(stamp.Name, name)) {
             stamp = WinStampOf(stamp.Name);
             changed.push_back(WinPreviewRelative(stamp.Name));
@@ -176,13 +181,13 @@ void WinFolderChange(const std::wstring& name, std::vector<Text>& changed) {
 // The project folder's buffer overflowed: a watched file counts as changed
 // when its size or time of writing did, a tree when it appeared.
 void WinFolderOverflow(std::vector<Text>& changed) {
-    for (WinFileStamp& stamp : WinStamps) {
+    for (WinFileStamp& stamp : Notified.Stamps) {
         const WinFileStamp now = WinStampOf(stamp.Name);
         if (WinSameStamp(now, stamp)) continue;
         stamp = now;
         changed.push_back(WinPreviewRelative(stamp.Name));
     }
-    for (const std::wstring& tree : WinWatchedTrees) {
+    for (const std::wstring& tree : Notified.Trees) {
         if (!WinTreeWatched(tree) && WinWatchFolder(tree))
             changed.push_back(WinPreviewRelative(tree));
     }
@@ -268,18 +273,18 @@ bool EntryOf(const Text& path, FolderEntry& entry) {
 bool StartNotifications(const Text& folder, const std::vector<Text>& files,
                         const std::vector<Text>& trees) {
     StopNotifications();
-    WinWatchedRoot = WinWideIn(CP_UTF8, folder.empty() ? Text(".") : folder);
-    if (WinWatchedRoot.back() != L'\\' && WinWatchedRoot.back() != L'/') WinWatchedRoot += L'\\';
+    Notified.Root = WinWideIn(CP_UTF8, folder.empty() ? Text(".") : folder);
+    if (Notified.Root.back() != L'\\' && Notified.Root.back() != L'/') Notified.Root += L'\\';
     for (const Text& name : files)
-        WinStamps.push_back(WinStampOf(WinWideIn(CP_UTF8, name)));
+        Notified.Stamps.push_back(WinStampOf(WinWideIn(CP_UTF8, name)));
     for (const Text& name : trees)
-        WinWatchedTrees.push_back(WinWideIn(CP_UTF8, name));
-    WinWakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (WinWakeEvent == nullptr || !WinWatchFolder(std::wstring())) {
+        Notified.Trees.push_back(WinWideIn(CP_UTF8, name));
+    Notified.WakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (Notified.WakeEvent == nullptr || !WinWatchFolder(std::wstring())) {
         StopNotifications();
         return false;
     }
-    for (const std::wstring& tree : WinWatchedTrees)
+    for (const std::wstring& tree : Notified.Trees)
         WinWatchFolder(tree);
     return true;
 }
@@ -287,21 +292,21 @@ bool StartNotifications(const Text& folder, const std::vector<Text>& files,
 // WaitForMultipleObjects on the interrupt and every open folder; then each
 // folder whose read completed is taken, without waiting again.
 bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
-    if (WinWakeEvent == nullptr) return false;
-    std::vector<HANDLE> events = {WinWakeEvent};
-    for (const auto& watched : WinWatched) {
+    if (Notified.WakeEvent == nullptr) return false;
+    std::vector<HANDLE> events = {Notified.WakeEvent};
+    for (const auto& watched : Notified.Folders) {
         if (watched->Folder != INVALID_HANDLE_VALUE) events.push_back(watched->Overlapped.hEvent);
     }
     const DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
     const DWORD woken =
         WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, timeout);
-    if (woken == WAIT_OBJECT_0 || WaitForSingleObject(WinWakeEvent, 0) == WAIT_OBJECT_0)
+    if (woken == WAIT_OBJECT_0 || WaitForSingleObject(Notified.WakeEvent, 0) == WAIT_OBJECT_0)
         return false;
     if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED) return true;
     // A tree opened while the changes are taken joins the list; the loop
     // goes by index.
-    for (size_t i = 0; i < WinWatched.size(); ++i) {
-        WinWatchedFolder& watched = *WinWatched[i];
+    for (size_t i = 0; i < Notified.Folders.size(); ++i) {
+        WinWatchedFolder& watched = *Notified.Folders[i];
         if (watched.Folder == INVALID_HANDLE_VALUE) continue;
         if (WaitForSingleObject(watched.Overlapped.hEvent, 0) == WAIT_OBJECT_0)
             WinTakeChanges(watched, changed);
@@ -310,17 +315,14 @@ bool WaitForNotifications(int milliseconds, std::vector<Text>& changed) {
 }
 
 void InterruptNotifications() {
-    if (WinWakeEvent != nullptr) SetEvent(WinWakeEvent);
+    if (Notified.WakeEvent != nullptr) SetEvent(Notified.WakeEvent);
 }
 
 void StopNotifications() {
-    for (auto& watched : WinWatched)
+    for (auto& watched : Notified.Folders)
         WinCloseWatched(*watched);
-    WinWatched.clear();
-    WinStamps.clear();
-    WinWatchedTrees.clear();
-    if (WinWakeEvent != nullptr) CloseHandle(WinWakeEvent);
-    WinWakeEvent = nullptr;
+    if (Notified.WakeEvent != nullptr) CloseHandle(Notified.WakeEvent);
+    Notified = WinNotifications();
 }
 
 // CreateFileW with backup semantics, which opens folders too, and
