@@ -134,10 +134,25 @@ constexpr TextView TagOf(LineKind kind) {
 constexpr TextView TagWord(TextView tag) {
     return !tag.empty() && tag.back() == ':' ? tag.substr(0, tag.size() - 1) : tag;
 }
+// For each byte, the first row whose tag begins with it, or the number of
+// rows: most lines are text and begin with no tag's first byte, and they
+// are told by one look.
+struct TagRowsByFirstByte {
+    uint8_t First[256] = {};
+    constexpr TagRowsByFirstByte() {
+        for (uint8_t& row : First)
+            row = static_cast<uint8_t>(std::size(kScriptTags));
+        for (size_t row = std::size(kScriptTags); row-- > 0;)
+            First[static_cast<unsigned char>(kScriptTags[row].Tag[0])] = static_cast<uint8_t>(row);
+    }
+};
+inline constexpr TagRowsByFirstByte kTagRowsByFirstByte;
 // The row of the first tag the line begins with, or null.
 inline const ScriptTag* LeadingTag(TextView line) {
     if (line.empty()) return nullptr;
-    for (const ScriptTag& tag : kScriptTags) {
+    for (size_t row = kTagRowsByFirstByte.First[static_cast<unsigned char>(line[0])];
+         row < std::size(kScriptTags); ++row) {
+        const ScriptTag& tag = kScriptTags[row];
         if (tag.Tag[0] == line[0] && BeginsWith(line, tag.Tag)) return &tag;
     }
     return nullptr;

@@ -287,24 +287,26 @@ void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKi
         kind != LineKind::Download) {
         return;
     }
-    const Text tag = Tag(kind);
-    Text hint;
-    if (kind == LineKind::Screenshots) {
-        if (Contains(line, ":")) return;  // a label: looked up as it stands
-        hint = " (a label follows a colon: " + tag + ":label)";
-    } else if (kind == LineKind::Download) {
-        if (BeginsWith(line, tag + ":")) return;
+    // The line begins with the tag; the warnings' texts are made only for a
+    // line that has one, most lines of a site have none.
+    const TextView tag = TagOf(kind);
+    if (kind == LineKind::Screenshots && Contains(line, ":")) return;  // a label, as it stands
+    if (kind == LineKind::Download) {
+        if (line.size() > tag.size() && line[tag.size()] == ':') return;
         if (Contains(line, ":")) {
             AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
                                       " is shown whole as the version (the colon does not follow " +
-                                      tag + ")");
+                                      Text(tag) + ")");
             return;
         }
-        hint = " (the fields follow a colon: " + tag + ":last-version=...)";
     }
     if (line.size() == tag.size()) return;
-    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) + " has text after " + tag +
-                              " that is not used" + hint);
+    Text hint;
+    if (kind == LineKind::Screenshots) hint = " (a label follows a colon: " + Text(tag) + ":label)";
+    if (kind == LineKind::Download)
+        hint = " (the fields follow a colon: " + Text(tag) + ":last-version=...)";
+    AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) + " has text after " +
+                              Text(tag) + " that is not used" + hint);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // that a page written later counts as there, and through the build's
 // listing cache, so that each folder is listed at most once.
 #include <algorithm>
+#include <array>
 
 #include "builder/build_state.h"
 
@@ -49,6 +50,17 @@ size_t EditDistance(TextView a, TextView b, size_t limit) {
     return std::min(previous[b.size()], limit + 1);
 }
 
+// The tags as the script's author names them, without their colons; none
+// for "#", which is no word to misspell.
+constexpr auto kTagWords = [] {
+    std::array<TextView, std::size(kScriptTags)> words{};
+    for (size_t row = 0; row < words.size(); ++row) {
+        const ScriptTag& tag = kScriptTags[row];
+        if (tag.Kind != LineKind::Comment) words[row] = TagWord(tag.Tag);
+    }
+    return words;
+}();
+
 // The tag the word was most likely meant to be, or empty text: a word in
 // capitals one edit from a tag (two for tags of eight letters or more), or
 // a tag written in another letter case.
@@ -56,9 +68,8 @@ TextView MeantTag(TextView word) {
     if (word.empty()) return TextView();
     TextView best;
     size_t bestDistance = 0;
-    for (const ScriptTag& row : kScriptTags) {
-        if (row.Kind == LineKind::Comment) continue;  // "#" is no word to misspell
-        const TextView tag = TagWord(row.Tag);
+    for (const TextView tag : kTagWords) {
+        if (tag.empty()) continue;
         if (word == tag) return TextView();
         if (EqualIgnoringAsciiCase(word, tag)) return tag;
         if (!InCapitals(word)) continue;
