@@ -112,9 +112,13 @@ int FindLast(TextView text, TextView pattern) {
     return Find(-1, text, pattern);
 }
 
+// A plain loop: find_last_of looks each byte up in its set, several times
+// the cost, and the build splits a path for every file it opens.
 TextView FolderOfPath(TextView path) {
-    const size_t last = path.find_last_of("\\/");
-    return last == TextView::npos ? TextView() : path.substr(0, last + 1);
+    size_t cut = path.size();
+    while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/')
+        --cut;
+    return path.substr(0, cut);
 }
 
 TextView NameOfPath(TextView path) {
