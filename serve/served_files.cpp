@@ -281,17 +281,6 @@ bool ReadOpenFile(const SharedFile& file, long long most, Text& bytes) {
     return true;
 }
 
-bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
-                    Text& bytes) {
-    SharedFile file;
-    Text path;
-    if (!ServedFilePath(folder, requestPath, path) || !OpenServedFile(realFolder, path, file))
-        return false;
-    const bool read = ReadOpenFile(file, file.Size, bytes);
-    CloseSharedFile(file);
-    return read;
-}
-
 bool IsPreviewHost(TextView host, int port) {
     const Text portText = PortSuffix(port);
     for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {

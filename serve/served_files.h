@@ -28,9 +28,6 @@ bool ServedFilePath(const Text& folder, const Text& requestPath, Text& filePath)
 bool OpenServedFile(const Text& realFolder, const Text& filePath, SharedFile& file);
 // Reads an open file whole, when it holds at most the bytes given.
 bool ReadOpenFile(const SharedFile& file, long long most, Text& bytes);
-// ServedFilePath, OpenServedFile and ReadOpenFile, any size.
-bool ReadServedFile(const Text& folder, const Text& realFolder, const Text& requestPath,
-                    Text& bytes);
 
 // Whether a request's Host names this server: 127.0.0.1, localhost (in
 // any letter case) or [::1], with the server's port or none. Any other

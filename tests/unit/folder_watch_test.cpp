@@ -11,8 +11,8 @@
 
 #include "common/platform.h"
 #include "serve/folder_watch.h"
+#include "support/serve_probe.h"
 #include "support/temp_project.h"
-#include "support/watch_probe.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "common/platform.h"
 #include "serve/served_files.h"
+#include "support/serve_probe.h"
 #include "support/temp_project.h"
 
 namespace {
