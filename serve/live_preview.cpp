@@ -166,10 +166,9 @@ bool ServeSite(WindowHandle owner) {
     }
     if (!ChooseScriptPath(owner)) return true;
     Served.Script = ScriptPath;
-    const size_t slash = Served.Script.find_last_of("\\/");
-    const size_t nameStart = slash == Text::npos ? 0 : slash + 1;
-    const Text folder = PathInUtf8(Served.Script.substr(0, nameStart));
-    const Text name = PathInUtf8(Served.Script.substr(nameStart));
+    const Text scriptFolder(FolderOfPath(Served.Script));
+    const Text folder = PathInUtf8(scriptFolder);
+    const Text name = PathInUtf8(Text(NameOfPath(Served.Script)));
     const bool byPolling = std::getenv("PAGLOOM_WATCH_POLL") != nullptr;
     const bool watching = StartWatching(folder, {name}, kWatchedTrees, byPolling);
     const bool complete = Rebuild(owner);
@@ -177,8 +176,7 @@ bool ServeSite(WindowHandle owner) {
     if (watching) TakeChangesDuringBuild(pending);
 
     // Messages name the folder in the program's code page, as it was given.
-    const Text shownFolder =
-        nameStart == 0 ? Text(".") : PlatformPathText(Served.Script.substr(0, nameStart));
+    const Text shownFolder = scriptFolder.empty() ? Text(".") : PlatformPathText(scriptFolder);
     int port = 0;
     if (!StartServer(owner, folder.empty() ? Text("./") : folder, shownFolder, port)) {
         StopWatching();
