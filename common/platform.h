@@ -8,13 +8,15 @@
 // platform_posix.cpp, the publish's platform_process_*.cpp and the
 // preview's platform_preview_*.cpp, which the window program does not link.
 // What pagloom builds on these verbs (buffered output, listings, name
-// matching) lives in portable files. Beside these files only the shell's
-// entry and window files and the one file that reads pictures' sizes
-// include a system header.
+// matching) lives in portable files. Beside these files (and
+// platform_text_win32.h, the conversions the Win32 ones share) only the
+// shell's entry and window files and the one file that reads pictures'
+// sizes include a system header.
 //
 // Paths are texts in the program's code page and keep their backslashes; the
 // POSIX side turns "\" into "/" when it hands a path to the system. On
-// Windows that code page is the system's, or UTF-8 while UseUtf8Names holds.
+// Windows that code page is the system's, or UTF-8 while UseUtf8Names holds;
+// the live preview's verbs take UTF-8 always (their banner below).
 #pragma once
 
 #include <cstdint>
