@@ -351,6 +351,12 @@ TextView NameInAddress(TextView name, Text& room);
 // absolute, with a drive, or with a ".." component.
 bool NameStaysInProject(TextView name);
 
+// A redirect page's one line: the start and end around the page file it
+// sends the browser to (written by builder/included_bodies.cpp, recognised
+// in a project by builder/script_checks.cpp).
+constexpr TextView kRedirectStart = "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=";
+constexpr TextView kRedirectEnd = "\">";
+
 // builder/picture_size.cpp
 struct PictureSize {
     int Width = 0;

@@ -34,6 +34,8 @@ constexpr TextView kSiteIconSuffix = ".*";
 Text PicturePath(TextView folder, TextView name);
 // The file of the page with this index (from 0), as the pages link it:
 // page<N>.html, N from 1.
+constexpr TextView kPageFileStart = "page";
+constexpr TextView kPageFileEnd = ".html";
 Text PageFileName(long long pageIndex);
 
 // Builds one script from start to end and gives the completion message.

@@ -49,8 +49,9 @@ void WriteRedirectPage(BuildState& state, TextView line) {
     const Text linked = LinkedName(name);
     OpenBuildOutput(state, path, {.Name = linked, .HeldUntilClose = false, .RedirectLine = line},
                     redirect);
-    WriteLine(redirect, "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=" +
-                            PageFileName(state.CurrentPage) + "\">");
+    WriteBytes(redirect, kRedirectStart);
+    WriteBytes(redirect, PageFileName(state.CurrentPage));
+    WriteLine(redirect, kRedirectEnd);
     CloseBuildOutput(state, redirect);
     NoteRedirectPage(state, line, linked, &redirect);
 }

@@ -85,9 +85,9 @@ Text PicturePath(TextView folder, TextView name) {
 }
 
 Text PageFileName(long long pageIndex) {
-    Text name = "page";
+    Text name(kPageFileStart);
     AppendNumber(name, pageIndex + 1);
-    return name.append(".html");
+    return name.append(kPageFileEnd);
 }
 
 // "sub/" of "sub/name", or empty text.

@@ -236,20 +236,13 @@ Text RedirectRefusal(const BuildState& state, const Text& linked) {
 // The page number a redirect page of this program sends to, or -1 when the
 // bytes are not one.
 long long RedirectTarget(TextView bytes) {
-    constexpr TextView head = "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; url=page";
-    constexpr TextView tail = ".html\">\r\n";
+    const Text head = Text(kRedirectStart) + Text(kPageFileStart);
+    const Text tail = Text(kPageFileEnd) + Text(kRedirectEnd) + "\r\n";
     if (!BeginsWith(bytes, head) || bytes.size() < head.size() + tail.size() + 1 ||
         bytes.substr(bytes.size() - tail.size()) != tail) {
         return -1;
     }
-    const TextView digits = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
-    if (digits.size() > 15) return -1;
-    long long number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+    return DecimalValue(bytes.substr(head.size(), bytes.size() - head.size() - tail.size()));
 }
 
 void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {

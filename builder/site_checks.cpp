@@ -221,7 +221,8 @@ const std::vector<TextView>& ListProjectFiles(BuildState& state, TextView folder
 void NoteLeftoverPages(BuildState& state) {
     std::vector<std::pair<long long, Text>> left;
     const long long last = static_cast<long long>(state.PageName.size());
-    for (const TextView name : ListProjectFiles(state, "", "page*.html")) {
+    for (const TextView name :
+         ListProjectFiles(state, "", Text(kPageFileStart) + "*" + Text(kPageFileEnd))) {
         const long long number = PageNumberOf(name);
         if (number > last) left.emplace_back(number, Text(name));
     }
@@ -340,18 +341,16 @@ void NoteLinesEncoding(BuildState& state, size_t from, size_t to) {
 // The name of a page written by the build: "page<N>.html" with N from 1 and
 // no leading zero, in any letter case; 0 for any other name.
 long long PageNumberOf(TextView name) {
-    if (name.size() < 10 || !EqualIgnoringAsciiCase(name.substr(0, 4), "page") ||
-        !EqualIgnoringAsciiCase(name.substr(name.size() - 5), ".html")) {
+    const size_t start = kPageFileStart.size();
+    const size_t end = kPageFileEnd.size();
+    if (name.size() <= start + end ||
+        !EqualIgnoringAsciiCase(name.substr(0, start), kPageFileStart) ||
+        !EqualIgnoringAsciiCase(name.substr(name.size() - end), kPageFileEnd)) {
         return 0;
     }
-    const TextView digits = name.substr(4, name.size() - 9);
-    if (digits.empty() || digits[0] == '0' || digits.size() > 15) return 0;
-    long long number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+    const TextView digits = name.substr(start, name.size() - start - end);
+    if (digits[0] == '0') return 0;
+    return std::max(DecimalValue(digits), 0LL);
 }
 
 bool IsOutputName(const BuildState& state, TextView name) {

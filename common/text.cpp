@@ -284,6 +284,16 @@ bool EqualIgnoringAsciiCase(TextView a, TextView b) {
     return true;
 }
 
+long long DecimalValue(TextView digits) {
+    if (digits.size() > 15) return -1;
+    long long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -42,6 +42,9 @@ inline char AsciiLower(char c) {
 bool EqualIgnoringAsciiCase(TextView a, TextView b);
 // The value of a hexadecimal digit of either case, or -1.
 int HexDigitValue(char c);
+// The value of a text of decimal digits alone (0 for none), or -1 for a
+// text with another byte or more than 15 digits.
+long long DecimalValue(TextView digits);
 Text Repeat(int n, char character);
 // The text with each CR a LF: a message's line breaks as a console or a
 // page shows them.

@@ -177,6 +177,12 @@ TEST(NumberLetterRepeat, Rows) {
     EXPECT_EQ(Letter(-1), "`");
     EXPECT_EQ(Repeat(3, '\t'), "\t\t\t");
     EXPECT_EQ(Repeat(0, '\t'), "");
+    EXPECT_EQ(DecimalValue("0012"), 12);
+    EXPECT_EQ(DecimalValue(""), 0);
+    EXPECT_EQ(DecimalValue("999999999999999"), 999999999999999);
+    EXPECT_EQ(DecimalValue("1000000000000000"), -1);  // 16 digits
+    EXPECT_EQ(DecimalValue("12a"), -1);
+    EXPECT_EQ(DecimalValue("-1"), -1);
 }
 
 // Whether a script is read as UTF-8: well-formed sequences only, and at
