@@ -538,8 +538,8 @@ void NotePagePart(BuildState& state, const PagePart& part) {
 
 // The pictures' elements are most of a gallery page's bytes, and each links
 // a picture that the listing has just found (NoteListedPicture): passing
-// over them saves three tenths of a build's work: 805 M instructions against
-// 1,143 M for 10,000 pages with three screenshots each (callgrind; the same
+// over them saves three tenths of a build's work: 760 M instructions against
+// 1,106 M for 10,000 pages with three screenshots each (callgrind; the same
 // pages and message either way).
 void NoteWrittenFromListing(BuildState& state, size_t start) {
     NotePagePart(state, {start, state.PageFile.PendingUsed});
