@@ -37,6 +37,8 @@ Text PicturePath(TextView folder, TextView name);
 constexpr TextView kPageFileStart = "page";
 constexpr TextView kPageFileEnd = ".html";
 Text PageFileName(long long pageIndex);
+// The index page, which lists every page.
+constexpr TextView kIndexFileName = "index.html";
 
 // Builds one script from start to end and gives the completion message.
 // True when nothing failed.

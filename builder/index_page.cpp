@@ -11,7 +11,7 @@ Text IndexHeader(BuildState& state) {
     Text header;
     ReadProjectFile(state, state.HeaderPath, header);
     const Text siteIcon(FirstPictureMatch(state, state.BaseName, kSiteIconSuffix));
-    NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, "index.html");
+    NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName);
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);
@@ -52,7 +52,7 @@ constexpr size_t kSettledSize = 64 * 1024;
 // Writes the list entry of one page, in pieces straight into the buffer.
 void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     const TextView icon = PageLogo(state, page);
-    NotePicturePattern(state, state.PageName[page], kLogoSuffix, icon, "index.html");
+    NotePicturePattern(state, state.PageName[page], kLogoSuffix, icon, kIndexFileName);
     WriteBytes(index, Repeat(3, '\t'));
     WriteBytes(index, "<li><a href=\"");
     WriteBytes(index, PageFileName(static_cast<long long>(page)));
@@ -73,8 +73,8 @@ void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
 void WriteIndexPage(BuildState& state) {
     const Text header = IndexHeader(state);
     OutputFile index;
-    OpenBuildOutput(state, state.ProjectFolder + "index.html",
-                    {.Name = "index.html", .HeldUntilClose = true, .RedirectLine = {}}, index);
+    OpenBuildOutput(state, state.ProjectFolder + Text(kIndexFileName),
+                    {.Name = kIndexFileName, .HeldUntilClose = true, .RedirectLine = {}}, index);
     WriteLine(index, header);
     WriteLine(index, Repeat(2, '\t') + "<p>" + state.SiteDescription + "</p>");
     WriteLine(index, Repeat(2, '\t') + "<ul data-role=\"listview\" data-inset=\"true\">");
@@ -82,10 +82,10 @@ void WriteIndexPage(BuildState& state) {
                          "<li data-role=\"list-divider\">Please choose a category below:</li>");
     for (size_t page = 0; page < state.PageName.size(); ++page) {
         WriteEntryLine(state, index, page);
-        if (index.PendingUsed >= kSettledSize) NoteSettledAddresses(state, "index.html", index);
+        if (index.PendingUsed >= kSettledSize) NoteSettledAddresses(state, kIndexFileName, index);
     }
     WriteLine(index, Repeat(2, '\t') + "</ul>");
     WriteLine(index, IndexFooter(state));
-    NoteAddressesOfPage(state, "index.html", GatheredBytes(index), false);
+    NoteAddressesOfPage(state, kIndexFileName, GatheredBytes(index), false);
     CloseBuildOutput(state, index);
 }

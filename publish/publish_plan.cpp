@@ -5,6 +5,7 @@
 // index last.
 #include <algorithm>
 
+#include "builder/builder.h"
 #include "publish/publish_plan.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool ParseSftpTarget(const Text& typed, PublishTarget& target, Text& reason) {
 
 // Pictures, archives and scripts first, then the pages, then the index.
 int SendRank(const Text& name) {
-    if (name == "index.html") return 2;
+    if (name == kIndexFileName) return 2;
     const size_t dot = name.find_last_of('.');
     Text extension = dot == Text::npos ? Text() : name.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);

@@ -125,9 +125,9 @@ bool MayShareTheFolder(WindowHandle owner, const Text& folder, const Text& base)
         named += (i + 1 == others.size() ? " and " : ", ") + others[i];
     const bool one = others.size() == 1;
     return AnsweredYes(owner, Text("This folder holds the site") + (one ? " of " : "s of ") +
-                                  named + (one ? "; both" : "; all") + " write index.html and " +
-                                  PageFileName(0) + "... here.\r\rLay out \"" + base +
-                                  "\" here all the same?");
+                                  named + (one ? "; both" : "; all") + " write " +
+                                  Text(kIndexFileName) + " and " + PageFileName(0) +
+                                  "... here.\r\rLay out \"" + base + "\" here all the same?");
 }
 
 void MakeProjectFolder(const Text& path, ProblemList& problems) {
