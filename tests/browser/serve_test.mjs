@@ -46,7 +46,7 @@ import {fileURLToPath} from 'node:url';
 
 import {
     createChecks, expect, findChromium, frameworkSource, parseArguments, reportExceptions, sleep,
-    standInPicture, within,
+    standInPicture, waitUntil, within,
 } from './support.mjs';
 
 const kReloadTag = /<script src="\/\.pagloom\/reload\.js" data-build="(\d+)"><\/script>/;
@@ -67,17 +67,6 @@ function readOptions(argv) {
     }, kUsage);
     if (!options.program) throw new Error(kUsage);
     return options;
-}
-
-// Polls the condition every 20 ms until it holds or the time is up.
-async function waitUntil(condition, ms, what) {
-    const end = Date.now() + ms;
-    for (;;) {
-        const value = await condition();
-        if (value) return value;
-        if (Date.now() > end) throw new Error(`not within ${ms} ms: ${what}`);
-        await sleep(20);
-    }
 }
 
 // --- the program ------------------------------------------------------------

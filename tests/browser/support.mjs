@@ -283,6 +283,18 @@ export function within(promise, milliseconds) {
     return Promise.race([promise, sleep(milliseconds)]);
 }
 
+// Polls the condition every `every` milliseconds until it holds (and gives
+// what it gave) or the time is up (and throws, naming what was waited for).
+export async function waitUntil(condition, milliseconds, what, every = 20) {
+    const end = Date.now() + milliseconds;
+    for (;;) {
+        const value = await condition();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`not within ${milliseconds} ms: ${what}`);
+        await sleep(every);
+    }
+}
+
 // The checks, each a named step, whose lines start with the engine's name
 // when one is given. A step that throws, or whose expectation fails, is
 // reported and the run goes on with the next one. Given stepMilliseconds, a

@@ -28,24 +28,23 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {createChecks, expect} from '../browser/support.mjs';
-import {sleep, startSshServer, waitUntil} from './ssh_server.mjs';
+import {createChecks, expect, parseArguments, sleep, waitUntil} from '../browser/support.mjs';
+import {startSshServer} from './ssh_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kExamplePictures = path.resolve(here, '..', '..', 'examples', 'pictures');
 const kSent = /^sent (.*) \(\d+ bytes?\)$/gm;
 const kRemoved = /^removed (.*)$/gm;
 
-function parseArguments(argv) {
-    const options = {program: '', wine: '', target: ''};
-    for (let i = 0; i < argv.length; i += 1) {
-        if (argv[i] === '--program') options.program = path.resolve(argv[++i]);
-        else if (argv[i] === '--wine') options.wine = path.resolve(argv[++i]);
-        else if (argv[i] === '--target') options.target = argv[++i];
-        else throw new Error(`unknown argument ${argv[i]}`);
-    }
-    if (!options.program || !['folder', 'sftp'].includes(options.target))
-        throw new Error('usage: node publish_test.mjs --program PATH --target folder|sftp [--wine WINE_ENV_SH]');
+const kUsage = 'usage: node publish_test.mjs --program PATH --target folder|sftp [--wine WINE_ENV_SH]';
+
+function readOptions(argv) {
+    const options = parseArguments(argv, {program: '', wine: '', target: ''}, {
+        '--program': ['program', path.resolve],
+        '--wine': ['wine', path.resolve],
+        '--target': ['target', (value) => value],
+    }, kUsage);
+    if (!options.program || !['folder', 'sftp'].includes(options.target)) throw new Error(kUsage);
     return options;
 }
 
@@ -366,7 +365,7 @@ async function checkPublish(options, checks) {
     }
 }
 
-const options = parseArguments(process.argv.slice(2));
+const options = readOptions(process.argv.slice(2));
 const checks = createChecks();
 try {
     await checkPublish(options, checks);

@@ -18,18 +18,7 @@ import net from 'node:net';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Polls the condition until it holds or the time is up.
-export async function waitUntil(condition, ms, what) {
-    const end = Date.now() + ms;
-    for (;;) {
-        const value = await condition();
-        if (value) return value;
-        if (Date.now() > end) throw new Error(`not within ${ms} ms: ${what}`);
-        await sleep(1);
-    }
-}
+import {waitUntil} from '../browser/support.mjs';
 
 function freePort() {
     return new Promise((resolve) => {
@@ -65,7 +54,7 @@ export async function startSshServer(folder) {
     const sshd = spawn('/usr/sbin/sshd', ['-D', '-e', '-f', config], {stdio: ['ignore', 'ignore', 'pipe']});
     let sshdLog = '';
     sshd.stderr.on('data', (data) => { sshdLog += data.toString(); });
-    await waitUntil(() => sshdLog.includes('Server listening'), 10000, `sshd listening: ${sshdLog}`);
+    await waitUntil(() => sshdLog.includes('Server listening'), 10000, `sshd listening: ${sshdLog}`, 1);
     // The client's configurations: the known host, or none; the user's key
     // or one the server does not know.
     const known = path.join(folder, 'known_hosts');
