@@ -54,7 +54,7 @@ bool ReadSiteFiles(const SiteFiles& site, std::vector<SiteFile>& files) {
         file.Path = site.Folder + name;
         Text bytes;
         if (!ReadFileBytes(file.Path, bytes)) {
-            ShowPublishFailure("cannot read " + file.Path);
+            ShowPublishFailure("cannot read " + PlatformPathText(file.Path));
             return false;
         }
         file.Size = static_cast<long long>(bytes.size());

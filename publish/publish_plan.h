@@ -92,6 +92,8 @@ std::vector<Text> SftpClientCandidates(const Text& systemRoot);
 std::vector<Text> SftpArguments(const Text& client, const PublishTarget& target);
 Text SftpQuoted(TextView name);
 Text RemotePath(const PublishTarget& target, const Text& name);
+// A path on this machine as the client is handed it in a batch.
+Text SftpLocalPath(const Text& path);
 // The regular files of an "ls -lna" listing of one folder of the site
 // ("img/", or empty): their names and sizes, and the temporary files of a
 // publish cut off.

@@ -147,7 +147,7 @@ bool ReadListAndSizes(const Text& client, const PublishTarget& target,
     for (const SiteFile& file : site)
         siteFolders.insert(FolderOf(file.Name));
     const Text getList = "-get " + SftpQuoted(RemotePath(target, kPublishedListName)) + " " +
-                         SftpQuoted(localList) + "\n";
+                         SftpQuoted(SftpLocalPath(localList)) + "\n";
     SftpRun first;
     const bool listed =
         ListFolders(client, target, getList, 1,
@@ -195,7 +195,7 @@ std::mutex ProgressLock;
 void AddPlacing(SendBatch& batch, const PublishTarget& target, const Text& localPath,
                 const Text& name, const SiteFile* file) {
     const Text temporary = SftpQuoted(RemotePath(target, TemporaryNameOf(name)));
-    batch.Commands += "put " + SftpQuoted(localPath) + " " + temporary + "\n";
+    batch.Commands += "put " + SftpQuoted(SftpLocalPath(localPath)) + " " + temporary + "\n";
     batch.Steps.emplace_back();
     batch.Commands += "rename " + temporary + " " + SftpQuoted(RemotePath(target, name)) + "\n";
     batch.Steps.push_back({file, Text()});

@@ -82,6 +82,15 @@ Text SftpQuoted(TextView name) {
     return quoted + "\"";
 }
 
+// The client reads a local path itself, in our current folder: it gets
+// the path as the platform writes it (on POSIX "\" is no separator to
+// it), and one that begins with "-" goes as "./-..." so that no command
+// takes it for a flag.
+Text SftpLocalPath(const Text& path) {
+    const Text written = PlatformPathText(path);
+    return !written.empty() && written[0] == '-' ? "./" + written : written;
+}
+
 Text RemotePath(const PublishTarget& target, const Text& name) {
     if (target.Folder.empty()) return name;
     if (target.Folder.back() == '/') return target.Folder + name;

@@ -11,7 +11,8 @@
 // links), byte for byte, and never the script or the templates; a second
 // sends nothing; one changed page sends only that page; a removed block's
 // page is removed; a file deleted and one changed by hand on the target are
-// sent again; a publish cut off in the middle (the program killed, or the
+// sent again; the script named bare, with its folder, through ".." or
+// absolute (typed or on the command line) publishes; a publish cut off in the middle (the program killed, or the
 // server's side of the connection) leaves every file whole and the next
 // completes it; a build with a problem sends nothing. Over SFTP, an
 // unknown host key, a refused login and a missing client end with their
@@ -50,9 +51,9 @@ function readOptions(argv) {
 
 // --- the program ----------------------------------------------------------------
 
-function startProgram(options, folder, input, env = {}) {
+function startProgram(options, folder, input, env = {}, programArgs = []) {
     const command = options.wine ? options.wine : options.program;
-    const args = options.wine ? ['run', options.program] : [];
+    const args = [...(options.wine ? ['run', options.program] : []), ...programArgs];
     const child = spawn(command, args, {cwd: folder, env: {...process.env, ...env}, stdio: ['pipe', 'pipe', 'pipe']});
     const session = {child, out: '', err: '', status: null};
     child.stdout.on('data', (data) => { session.out += data.toString('utf8').replace(/\r\n/g, '\n'); });
@@ -65,8 +66,8 @@ function startProgram(options, folder, input, env = {}) {
     return session;
 }
 
-async function runProgram(options, folder, input, env = {}) {
-    const session = startProgram(options, folder, input, env);
+async function runProgram(options, folder, input, env = {}, programArgs = []) {
+    const session = startProgram(options, folder, input, env, programArgs);
     await Promise.race([session.ended, sleep(120000)]);
     if (session.status === null) {
         session.child.kill('SIGKILL');
@@ -291,6 +292,43 @@ async function checkPublish(options, checks) {
             expect(JSON.stringify(session.sent.sort()) === JSON.stringify(['img/MySoft1_logo.png', 'zip/MySoft1.zip']), said(session));
             expectWritten(mark, ['img/MySoft1_logo.png', 'zip/MySoft1.zip', '.pagloom-published']);
             expectExactSite(project, remote);
+        });
+
+        // The script named every way a user names it: bare, relative with
+        // folders, absolute, typed at "5" or given on the command line; under
+        // Wine with "\\" and with "/" as Windows takes both.
+        await checks.step('a script named with its folder, relative or absolute, publishes', async () => {
+            const script = path.join(project, 'site.build.txt');
+            const forms = [
+                ['bare', project, 'site.build.txt'],
+                ['relative with a folder', parent, 'project/site.build.txt'],
+                ['relative through ..', path.join(project, 'img'), '../site.build.txt'],
+                ['absolute', os.tmpdir(), script],
+            ];
+            if (options.wine) {
+                const windows = `Z:${script.split('/').join('\\')}`;
+                forms.push(['relative with "\\"', parent, 'project\\site.build.txt'],
+                           ['absolute with "\\"', os.tmpdir(), windows],
+                           ['absolute with "/" after the drive', os.tmpdir(), `Z:${script}`]);
+            }
+            let text = 'Odd text, changed';
+            try {
+                for (const [form, cwd, scriptPath] of forms) {
+                    for (const onCommandLine of [false, true]) {
+                        const next = `Odd text, ${form}${onCommandLine ? ' (command line)' : ''}`;
+                        editScript(project, text, next);
+                        text = next;
+                        const session = onCommandLine
+                            ? await runProgram(options, cwd, '5\n', env, [scriptPath])
+                            : await runProgram(options, cwd, `5\n${scriptPath}\n`, env);
+                        expect(session.status === 0 && session.sent.includes('page4.html'), `${form}${onCommandLine ? ' on the command line' : ''}: ${said(session)}`);
+                        expectExactSite(project, remote);
+                    }
+                }
+            } finally {
+                editScript(project, text, 'Odd text, changed');
+            }
+            expect((await publish()).status === 0, 'the publish back');
         });
 
         await checks.step('a publish cut off in the middle leaves every file whole; the next completes it', async () => {

@@ -191,6 +191,13 @@ TEST(SftpClient, ArgumentsAndQuoting) {
     EXPECT_EQ(arguments, expected);
     EXPECT_EQ(SftpQuoted("img/a b \"c\" #1 [x] *.png"), "\"img/a b \\\"c\\\" #1 [x] *.png\"");
     EXPECT_EQ(SftpQuoted("C:\\Temp\\x"), "\"C:\\\\Temp\\\\x\"");
+    EXPECT_EQ(SftpLocalPath("-site/img/a.png"), "./-site/img/a.png");
+#ifdef _WIN32
+    EXPECT_EQ(SftpLocalPath("C:\\site\\img/a.png"), "C:\\site\\img/a.png");
+#else
+    EXPECT_EQ(SftpLocalPath("\\abs\\site\\img/a.png"), "/abs/site/img/a.png");
+    EXPECT_EQ(SftpLocalPath("my-site\\img/a.png"), "my-site/img/a.png");
+#endif
     EXPECT_EQ(RemotePath(target, "index.html"), "www/index.html");
     target.Folder = "/";
     EXPECT_EQ(RemotePath(target, "index.html"), "/index.html");
