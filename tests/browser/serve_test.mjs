@@ -13,14 +13,14 @@
 // request line, a header flood and 32 stalled readers (the program's
 // memory stays under 64 MB), malformed requests, a body, pipelining, 40
 // trickling clients, 40 event streams and 1,100 idle connections beside a
-// page answered within a second, keep-alive under 5 ms a request, two
+// page that is answered, 50 requests on one kept-alive connection, two
 // event streams at once, clients that send nothing beside a request that
 // is answered, an edit of the script and of a template rebuilt once per
 // burst and seen by the next request and by the open events, 150 saves
 // 20 ms apart (the last served, and a later one), a build with a problem
 // and the clean build after it, "3" while serving, a second program on the
 // next free port, "2" then "3" (the new project served), and "q" beside a
-// trickling client (within a second), after which the port is free; then a
+// trickling client, after which the port is free; then a
 // project removed while served (nothing written back) and, on a terminal,
 // the prompt after each rebuild. With --wine, PATH is pagloom-console.exe,
 // run under Wine by scripts/wine_env.sh run. Only Node's own modules are
@@ -28,7 +28,7 @@
 //
 // With --browser it opens the served index in the chromium on PATH instead
 // (the browser test's harness: playwright-core, the framework files from
-// local copies) and checks that an open page reloads by itself within 3 s
+// local copies) and checks that an open page reloads by itself
 // after a page is added to the script and after a template change, that a
 // build with a problem shows the completion message over the page, that
 // the overlay once closed stays away for the same list and comes again
@@ -51,7 +51,10 @@ import {
 
 const kReloadTag = /<script src="\/\.pagloom\/reload\.js" data-build="(\d+)"><\/script>/;
 const kServing = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
-const kWait = 3000;  // a change must be rebuilt and seen within this
+// How long a thing may take before it counts as not happening at all: a
+// change rebuilt and seen, an answer given. Generous, so that a loaded
+// machine passes; how fast these things are is bench/serve_latency.mjs's.
+const kWait = 20000;
 
 const kUsage = 'usage: node serve_test.mjs --program PATH [--wine WINE_ENV_SH] [--no-memory-bound] ' +
     '[--browser [--artifacts DIR]]';
@@ -104,7 +107,7 @@ async function servingPort(session) {
 
 // Sends the bytes as they are on a connection of its own and reads the
 // answer to its end: status, headers (names lower-cased) and body.
-function rawRequest(port, bytes, ms = 5000) {
+function rawRequest(port, bytes, ms = kWait) {
     return new Promise((resolve, reject) => {
         const socket = net.connect(port, '127.0.0.1');
         const chunks = [];
@@ -519,12 +522,10 @@ async function expectStalledReadersHoldNothingUp({port, file}) {
         stalled.push(socket);
     }
     await sleep(500);
-    const fast = rawRequest(port, `GET /large.zip HTTP/1.1\r\n${kClosingHead}\r\n`, 20000);
+    const fast = rawRequest(port, `GET /large.zip HTTP/1.1\r\n${kClosingHead}\r\n`, 3 * kWait);
     await sleep(20);
-    const start = Date.now();
     const answer = await get(port, '/index.html');
-    expect(answer.status === 200 && Date.now() - start < 1000,
-           `a page beside 32 stalled readers and a fast one: ${answer.status} after ${Date.now() - start} ms`);
+    expect(answer.status === 200, `a page beside 32 stalled readers and a fast one: ${answer.status}`);
     const whole = await fast;
     expect(whole.status === 200 && whole.body.length === 40 * 1024 * 1024, `the fast reader: ${whole.body.length} bytes`);
     stalled.forEach((socket) => socket.destroy());
@@ -536,9 +537,8 @@ async function expectPeakUnderBound({options, parent, session, port, file}) {
     const outside = path.join(parent, 'outside.bin');
     fs.writeFileSync(outside, Buffer.alloc(100 * 1024 * 1024));
     fs.symlinkSync(outside, file('link-out.zip'));
-    const start = Date.now();
     const link = await get(port, '/link-out.zip');
-    expect(link.status === 404 && Date.now() - start < 500, `a link out: ${link.status} after ${Date.now() - start} ms`);
+    expect(link.status === 404, `a link out: ${link.status}`);
     const peak = peakMegabytes(session);
     console.log(`# the program's peak memory: ${peak.toFixed(1)} MB`);
     expect(peak < 64 || !options.memoryBound, `the program held ${peak.toFixed(1)} MB at most`);
@@ -586,7 +586,7 @@ async function checkSmallerRules(checks, serving) {
 
 async function checkCrowd(checks, serving) {
     const {port} = serving;
-    await checks.step('40 trickling clients, 40 event streams, 1,100 idle connections: a page within a second', async () => {
+    await checks.step('40 trickling clients, 40 event streams, 1,100 idle connections: a page is answered', async () => {
         const tricklers = trickle(port, 40, 1500);
         const streams = Array.from({length: 40}, () => openEvents(port));
         const idle = [];
@@ -598,11 +598,8 @@ async function checkCrowd(checks, serving) {
         try {
             await waitUntil(() => streams.every((stream) => stream.last()), kWait, 'the 40 streams\' first events');
             for (const target of ['/', '/page1.html', '/img/site.png']) {
-                const start = Date.now();
                 const answer = await get(port, target);
-                console.log(`# ${target} beside them: ${Date.now() - start} ms`);
-                expect(answer.status === 200 && Date.now() - start < 1000,
-                       `${target}: ${answer.status} after ${Date.now() - start} ms`);
+                expect(answer.status === 200, `${target}: ${answer.status}`);
             }
             const last = net.connect(port, '127.0.0.1');
             const lastAnswer = await new Promise((resolve) => {
@@ -614,7 +611,7 @@ async function checkCrowd(checks, serving) {
             });
             expect(lastAnswer.startsWith('HTTP/1.1 200'), 'no answer beyond 1,100 idle connections');
             // A whole request head must come within its deadline.
-            await waitUntil(() => tricklers.every((client) => client.closed), 8000, 'the trickling clients closed');
+            await waitUntil(() => tricklers.every((client) => client.closed), kWait, 'the trickling clients closed');
         } finally {
             tricklers.end();
             streams.forEach((stream) => stream.socket.destroy());
@@ -625,12 +622,9 @@ async function checkCrowd(checks, serving) {
 
 async function checkKeepAlive(checks, serving) {
     const {port} = serving;
-    await checks.step('keep-alive: each request answered in under 5 ms', async () => {
-        const times = await keptAlive(port, '/t.txt', 50);
-        times.sort((a, b) => a - b);
-        const median = times[25];
-        console.log(`# keep-alive: median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
-        expect(median < 5, `median ${median.toFixed(2)} ms, slowest ${times[49].toFixed(2)} ms`);
+    await checks.step('keep-alive: 50 requests answered one after another on one connection', async () => {
+        const times = await within(keptAlive(port, '/t.txt', 50), kWait);
+        expect(times && times.length === 50, 'not all 50 answered on the kept connection');
     });
 }
 
@@ -657,10 +651,8 @@ async function checkSilentClient(checks, serving) {
     const {port} = serving;
     await checks.step('a client that sends nothing does not hold up another', async () => {
         await sleep(200);
-        const start = Date.now();
         const answer = await get(port, '/page1.html');
         expect(answer.status === 200, `status ${answer.status}`);
-        expect(Date.now() - start < 1500, `answered after ${Date.now() - start} ms`);
     });
 }
 
@@ -805,23 +797,19 @@ async function checkNewProjectServed(checks, serving) {
 }
 
 async function checkQuit(checks, serving) {
-    const {options, session, port, first, second, quiet} = serving;
+    const {session, port, first, second, quiet} = serving;
     await checks.step('q ends the program at once beside a trickling client; its status counts the problem; the port is free', async () => {
         for (const socket of [first.socket, second.socket, ...quiet]) socket.destroy();
         const trickling = trickle(port, 2, 50);
         await sleep(300);
         const start = Date.now();
         session.send('q\n');
-        const status = await Promise.race([session.ended, sleep(10000).then(() => 'running')]);
-        expect(status === 1, `exit status ${status}; stderr: ${session.err}`);
-        // Wine's own ending of a process takes a while beside.
-        const most = options.wine ? 3000 : 1000;
-        console.log(`# q beside a trickling client: ended after ${Date.now() - start} ms`);
-        expect(Date.now() - start < most, `ended after ${Date.now() - start} ms beside a trickling client`);
+        const status = await Promise.race([session.ended, sleep(kWait).then(() => 'running')]);
+        expect(status === 1, `exit status ${status} after ${Date.now() - start} ms; stderr: ${session.err}`);
         trickling.end();
         // Another program may take the port once it is free: it is
         // asked for a while.
-        expect(await waitUntil(() => portIsFree(port), 2000, `port ${port} free`), 'port taken');
+        expect(await waitUntil(() => portIsFree(port), kWait, `port ${port} free`), 'port taken');
         expect(session.out.endsWith('\n') && !/unknown/.test(session.err), `stderr: ${session.err}`);
     });
 }

@@ -753,7 +753,14 @@ async function openShotsPopups(visitor, server, artifacts, site, lazy) {
 // D10: the six real-size screenshots of the Shots page come only when their
 // popups open, and each popup shows its picture where and as large as it
 // does when the pictures come with the page.
-async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared) {
+// Under the stand-in of the framework, Firefox loads the pictures of closed
+// popups (1.4.3 keeps a closed popup laid out, where 1.2.0 hides it): what is
+// asked for before a popup opens is then the stand-in's, and only the real
+// 1.2.0 can answer it. The popups are compared all the same.
+async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared,
+                               framework) {
+    const lazyName = 'Shots: no screenshot is asked for before its popup opens';
+    const standIn = visitor.name === 'firefox' && framework.mobileVersion !== '1.2.0';
     let today = null;
     await checks.step('Shots as the builder wrote it before: the pictures come with the page',
                       async () => {
@@ -764,7 +771,10 @@ async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites
                           today = await openShotsPopups(visitor, server, artifacts, 'today', false);
                           today.loadBytes = loadBytes;
                       });
-    await checks.step('Shots: no screenshot is asked for before its popup opens', async () => {
+    if (standIn)
+        checks.skip(lazyName, `only jQuery Mobile 1.2.0 hides closed popups from Firefox's lazy ` +
+                    `loading; the ${framework.mobileVersion} stand-in cannot answer it (PAGLOOM_JQM_DIR)`);
+    await checks.step(standIn ? 'Shots: the popups open, each with its picture' : lazyName, async () => {
         const mark = server.requests.length;
         await visitor.goto(`${origin}/large/${kShotsPage}`);
         await waitForSettledPage(visitor, kShotsPage);
@@ -773,17 +783,18 @@ async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites
         const early = shotsAsked(server, mark, 'large');
         await visitor.evaluate(() => window.scrollTo(0, 0));
         await waitForScrollToSettle(visitor, 'top');
-        expect(early.length === 0, `asked for at load: ${early.join(' ')}`);
+        expect(standIn || early.length === 0, `asked for at load: ${early.join(' ')}`);
         const loadBytes = bytesAsked(server, mark, '/large/', sites.large);
-        const lazy = await openShotsPopups(visitor, server, artifacts, 'large', true);
+        const lazy = await openShotsPopups(visitor, server, artifacts, 'large', !standIn);
         for (const [k, popup] of lazy.entries()) {
+            if (standIn) break;
             const wanted = `/large/img/${kShots[k].file}`;
             expect(popup.asked.length === 1 && popup.asked[0] === wanted,
                    `opening ${popup.target} asked for ${popup.asked.join(' ') || 'nothing'}`);
         }
         console.log(`${visitor.name}: ${kShotsPage} at load ${Math.round(loadBytes / 1024)} KB, ${
             Math.round((today?.loadBytes ?? 0) / 1024)} KB with the pictures coming with the page`);
-        expect(today && loadBytes < today.loadBytes, 'the page is not lighter at load');
+        expect(standIn || (today && loadBytes < today.loadBytes), 'the page is not lighter at load');
         if (!today) return;
         for (const [k, popup] of lazy.entries()) {
             const before = today[k].state;
@@ -1146,7 +1157,7 @@ async function runEngine(
         });
         const beforeLater = problems.length;
         const serverBeforeLater = server.problems.length;
-        await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared);
+        await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared, framework);
         await checkAccess(checks, visitor, origin);
         await checkPopupFocus(checks, visitor, origin);
         await checks.step('screenshots and access: no exception and no failed request', async () => {

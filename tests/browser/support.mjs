@@ -330,6 +330,10 @@ export function createChecks(engine = null, stepMilliseconds = 0) {
                 clearTimeout(timer);
             }
         },
+        // A check that this run cannot answer, said in one line.
+        skip(name, why) {
+            console.log(`skipped ${prefix}${name}: ${why}`);
+        },
         passed() {
             return results.filter((r) => r.ok).length;
         },

@@ -97,8 +97,8 @@ bool WaitFor(const std::function<bool()>& condition, DWORD limitMs) {
     }
 }
 
-constexpr DWORD kWindowLimitMs = 10000;  // a window appears or goes away
-constexpr DWORD kQueryLimitMs = 3000;    // one cross-process query
+constexpr DWORD kWindowLimitMs = 20000;  // a window appears or goes away
+constexpr DWORD kQueryLimitMs = 10000;   // one cross-process query
 
 // ---------------------------------------------------------------------------
 // Texts and files

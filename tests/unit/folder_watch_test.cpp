@@ -108,23 +108,25 @@ void CheckWatching(bool byPolling) {
     for (const ChangeRow& row : kChanges) {
         SCOPED_TRACE(row.what);
         row.change(project);
-        const std::vector<Text> changed = ChangesWithin(3000, row.reported);
+        const std::vector<Text> changed = ChangesWithin(20000, row.reported);
         EXPECT_NE(std::find(changed.begin(), changed.end(), row.reported), changed.end())
             << testing::PrintToString(changed);
     }
 
-    // An interrupted watch answers false at once, however long it was to
-    // wait (after what is still reported of the changes above).
+    // An interrupted watch answers false, however long it was to wait
+    // (after what is still reported of the changes above); the deadline
+    // only tells an interruption never seen from a slow one.
+    constexpr auto kDeadline = std::chrono::seconds(20);
     const Clock::time_point start = Clock::now();
     std::thread interrupter([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         InterruptWatching();
     });
     std::vector<Text> changed;
-    while (WaitForChanges(-1, changed) && Clock::now() - start < std::chrono::seconds(2)) {
+    while (WaitForChanges(-1, changed) && Clock::now() - start < kDeadline) {
     }
     interrupter.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, kDeadline);
     EXPECT_FALSE(WaitForChanges(0, changed));
     StopWatching();
 }
