@@ -59,9 +59,9 @@ void ClosePage(BuildState& state) {
 }
 
 // A page still open when the next starts or the script ends gets no footer.
-void ClosePageWithoutFooter(BuildState& state) {
+void ClosePageWithoutFooter(BuildState& state, bool scriptEnds) {
     if (!state.PageFile.CountsOpen) return;
-    NoteMissingFooter(state, static_cast<size_t>(state.CurrentPage));
+    NoteMissingFooter(state, static_cast<size_t>(state.CurrentPage), scriptEnds);
     ClosePage(state);
 }
 
@@ -76,7 +76,8 @@ constexpr TextView kHeaderKeywords[] = {"PAGENAME</tit", "PAGENAME", " PAGEID", 
 constexpr TextView kFooterKeywords[] = {" PAGEID", "PAGEPREV", "PAGENEXT"};
 
 void StartPage(BuildState& state, TextView line) {
-    ClosePageWithoutFooter(state);
+    ClosePageWithoutFooter(state, false);
+    state.Checks.OpenPageLine = state.LineIndex;
     RegisterPage(state, line);
     const int page = state.CurrentPage;
     const bool planned =
@@ -86,6 +87,8 @@ void StartPage(BuildState& state, TextView line) {
     const TextView icon = PageLogo(state, static_cast<size_t>(page));
     NotePicturePattern(state, state.PageName[static_cast<size_t>(page)], kLogoSuffix, icon,
                        PageFileName(page));
+    NoteSeveralLogos(state, state.PageName[static_cast<size_t>(page)], kLogoSuffix, icon,
+                     PageFileName(page), LineLabel(state.LineIndex));
     const Text titleLine = title + " - " + SiteName + "</tit";
     Text room;
     const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
@@ -182,6 +185,30 @@ bool IsUtf16Script(const Text& text) {
     return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
 }
 
+// Reads and splits the script. A script that cannot be read, or is not
+// text, builds nothing: the folder it names may hold an index.html of the
+// user's own, and a binary or UTF-16 file built byte for byte would write
+// its garbage over the pages of the site.
+bool ReadScript(BuildState& state, const Text& scriptPath) {
+    Text content;
+    if (!ReadWholeFile(scriptPath, content)) {
+        FileIdentity folder;
+        AddProblem(state.Problems, FolderIdentity(scriptPath, folder) ? ProblemScriptIsAFolder()
+                                                                      : ProblemCannotReadScript());
+        return false;
+    }
+    if (IsUtf16Script(content)) {
+        AddProblem(state.Problems, ProblemScriptIsUtf16());
+        return false;
+    }
+    if (const size_t zeroLine = LineOfFirstZeroByte(content); zeroLine != 0) {
+        AddProblem(state.Problems, ProblemScriptIsNotText(zeroLine));
+        return false;
+    }
+    SplitScriptLines(std::move(content), state.ScriptText, state.LineStarts);
+    return true;
+}
+
 // True when a line of the script, trimmed of spaces, begins with
 // DONATE+DOWNLOAD: the download template is then needed.
 bool UsesDownloadTemplate(const BuildState& state) {
@@ -239,10 +266,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     state = BuildState();
     DerivePaths(state, scriptPath);
     state.LineStarts.assign(1, 0);
-    // A script that cannot be read builds nothing: the folder it names may
-    // hold an index.html of the user's own.
-    if (!ReadScriptLines(scriptPath, state.ScriptText, state.LineStarts)) {
-        AddProblem(state.Problems, ProblemCannotReadScript());
+    if (!ReadScript(state, scriptPath)) {
         message = scriptPath + ProblemReport(state.Problems);
         return false;
     }
@@ -251,11 +275,6 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     // script's own folder too, so that folder and name never mix code pages
     // and the listings come back in the same code page. Any other script is
     // built in the system code page, in which the script's path is given.
-    if (IsUtf16Script(state.ScriptText)) {
-        AddProblem(state.Problems, ProblemScriptIsUtf16());
-        message = scriptPath + ProblemReport(state.Problems);
-        return false;
-    }
     state.Utf8Names = IsUtf8WithHighBytes(state.ScriptText);
     const Text buildPath = state.Utf8Names ? PathInUtf8(scriptPath) : scriptPath;
     if (state.Utf8Names) DerivePaths(state, buildPath);
@@ -275,7 +294,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         index = next;
     }
     FinishLineChecks(state);
-    ClosePageWithoutFooter(state);
+    ClosePageWithoutFooter(state, true);
     WriteIndexPage(state);
     RenewPageScript(state);
     FinishSiteChecks(state);

@@ -204,6 +204,8 @@ struct SiteChecks {
     // line, ascending, and the next of them that the walk meets.
     std::vector<size_t> StrayPageNames;
     size_t NextStray = 0;
+    // The PAGENAME: line of the page open.
+    size_t OpenPageLine = 0;
     // The page and line of the last download block written.
     int DownloadPage = -1;
     size_t DownloadLine = 0;
@@ -316,6 +318,11 @@ TextView LinkFolder(TextView name);
 Text LinkedTemplate(TextView name);
 bool ReadWholeFile(Text path, Text& text);
 bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts);
+// The split of ReadScriptLines, of a script already read.
+void SplitScriptLines(Text content, Text& text, std::vector<size_t>& lineStarts);
+// The line (from 1: one more than the LF bytes before it) of the first zero
+// byte, or 0 when there is none.
+size_t LineOfFirstZeroByte(TextView content);
 size_t LineCount(const BuildState& state);
 TextView LineAt(const BuildState& state, size_t index);
 // Reads a template or included body of the project; a file that cannot be
@@ -416,11 +423,18 @@ void NoteDeclaredCharset(BuildState& state, TextView header);
 void NoteFileEncoding(BuildState& state, const Text& name, TextView bytes);
 // The script's lines from `from` up to, not including, `to`, once walked.
 void NoteLinesEncoding(BuildState& state, size_t from, size_t to);
-void NoteMissingFooter(BuildState& state, size_t page);
+// The page open, whose PAGENAME: line is Checks.OpenPageLine, gets no
+// footer: the next page starts, or the script ends.
+void NoteMissingFooter(BuildState& state, size_t page, bool scriptEnds);
 // A picture looked up by its pattern img/<stem><suffix> for a page file;
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
                         TextView pageFile);
+// A logo (img/<stem><suffix>) that more than one picture matches: the page
+// file uses the first, found as `used`; label is the "line N: " of the
+// page's line, or empty.
+void NoteSeveralLogos(BuildState& state, TextView stem, TextView suffix, TextView used,
+                      TextView pageFile, TextView label);
 // A picture of the img folder that a page links from the listing, found there.
 void NoteListedPicture(BuildState& state, TextView found);
 // The bytes of the page from `start` to its end so far were written from

@@ -36,7 +36,8 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     const bool planned =
         PreparePageTemplate(state, state.DownloadPlan, state.DownloadPath, kKeywords);
     const Text letter = Letter(state.CurrentPage);
-    const Text zip = "zip/" + name + ".zip";
+    Text room;
+    const Text zip = Text("zip/").append(NameInAddress(name, room)).append(".zip");
     const Text instructions = DownloadInstructions(line, name);
     const TemplateKeyword keywords[] = {{kKeywords[0], letter},
                                         {kKeywords[1], name},

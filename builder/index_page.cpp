@@ -12,6 +12,7 @@ Text IndexHeader(BuildState& state) {
     ReadProjectFile(state, state.HeaderPath, header);
     const Text siteIcon(FirstPictureMatch(state, state.BaseName, kSiteIconSuffix));
     NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName);
+    NoteSeveralLogos(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName, "");
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);

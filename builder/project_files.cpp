@@ -108,6 +108,11 @@ bool ReadWholeFile(Text path, Text& text) {
 bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
     Text content;
     if (!ReadWholeFile(std::move(path), content)) return false;
+    SplitScriptLines(std::move(content), text, lineStarts);
+    return true;
+}
+
+void SplitScriptLines(Text content, Text& text, std::vector<size_t>& lineStarts) {
     // Notepad saves "UTF-8 with BOM" with these three bytes first; left in,
     // they would keep the first line's tag from the start of its line.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
@@ -115,7 +120,14 @@ bool ReadScriptLines(Text path, Text& text, std::vector<size_t>& lineStarts) {
     SplitLineBreaks(content, starts);
     text = std::move(content);
     lineStarts = std::move(starts);
-    return true;
+}
+
+// A text file holds no zero byte; UTF-16 and UTF-32 hold one in nearly
+// every character of a Latin script.
+size_t LineOfFirstZeroByte(TextView content) {
+    const size_t zero = content.find('\0');
+    if (zero == TextView::npos) return 0;
+    return 1 + static_cast<size_t>(std::count(content.begin(), content.begin() + zero, '\n'));
 }
 
 size_t LineCount(const BuildState& state) {

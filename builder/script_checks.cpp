@@ -462,6 +462,7 @@ void NoteDownloadLine(BuildState& state, TextView line) {
 
 void FinishLineChecks(BuildState& state) {
     CloseLostRun(state);
+    if (state.CurrentPage < 0) AddWarningLine(state, "the script makes no page");
     if (state.Checks.SiteNamed) return;
     const Text missing = "the script has no " + Tag(LineKind::Website) + " line: the site ";
     AddWarningLine(state, SiteName.empty() ? missing + "has no name"

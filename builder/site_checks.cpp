@@ -374,10 +374,12 @@ void NoteTextLine(BuildState& state, size_t lineIndex, TextView line) {
                               " is not a tag (did you mean " + Text(tag) + "?)");
 }
 
-void NoteMissingFooter(BuildState& state, size_t page) {
-    AddWarningLine(state, PageFileName(static_cast<long long>(page)) +
-                              " has no footer: its block does not end with a " +
-                              Text(TagOf(LineKind::Comment)) + " line");
+void NoteMissingFooter(BuildState& state, size_t page, bool scriptEnds) {
+    AddWarningLine(state, LineLabel(state.Checks.OpenPageLine) +
+                              PageFileName(static_cast<long long>(page)) + " has no footer: no " +
+                              Text(TagOf(LineKind::Comment)) + " line follows its " +
+                              Text(TagOf(LineKind::PageStart)) + " line before " +
+                              (scriptEnds ? "the script ends" : "the next page"));
 }
 
 void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
@@ -393,6 +395,22 @@ void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextV
     Text& linked = state.Room.Linked;
     linked.assign("img/").append(found);
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
+}
+
+void NoteSeveralLogos(BuildState& state, TextView stem, TextView suffix, TextView used,
+                      TextView pageFile, TextView label) {
+    if (used.empty()) return;
+    const std::vector<TextView>& matches = ListPictures(state, stem, suffix);
+    if (matches.size() < 2) return;
+    Text line(label);
+    for (size_t k = 0; k < matches.size(); ++k) {
+        if (k > 0) line += k + 1 == matches.size() ? " and " : ", ";
+        line.append("img/").append(ReadableText(matches[k]));
+    }
+    line += matches.size() == 2 ? " both match img/" : " all match img/";
+    line.append(ReadableText(stem)).append(suffix).append(": ").append(pageFile);
+    line.append(" uses img/").append(ReadableText(used));
+    AddWarningLine(state, std::move(line));
 }
 
 // The scan passes over the links written from the img listing, so these

@@ -10,8 +10,15 @@ constexpr size_t kProblemLinesShown = 20;
 Text ProblemCannotReadScript() {
     return "cannot read the script";
 }
+Text ProblemScriptIsAFolder() {
+    return ProblemCannotReadScript() + ": it is a folder";
+}
 Text ProblemScriptIsUtf16() {
     return "the script is UTF-16: save it as UTF-8";
+}
+Text ProblemScriptIsNotText(size_t line) {
+    return "the script is not text (a NUL byte on line " +
+           NumberText(static_cast<long long>(line)) + "): save it as UTF-8";
 }
 Text ProblemCannotRead(const Text& path) {
     return "cannot read " + PlatformPathText(path);

@@ -13,7 +13,10 @@ struct ProblemList {
 };
 
 Text ProblemCannotReadScript();
+Text ProblemScriptIsAFolder();
 Text ProblemScriptIsUtf16();
+// A zero byte on that line (from 1).
+Text ProblemScriptIsNotText(size_t line);
 // The path as the program names it; the problem names it as the platform
 // is handed it (with "/" on POSIX).
 Text ProblemCannotRead(const Text& path);

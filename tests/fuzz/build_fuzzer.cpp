@@ -31,9 +31,10 @@
 // - every page the walk started (page1.html up to the number of page lines
 //   met) and index.html exist and end with CR LF, unless a "cannot write"
 //   problem names them;
-// - a script that begins as UTF-16 does, or a build that starts without one
-//   of the templates it needs, writes nothing: the message is the script's
-//   path and those problems only, and the project is as it was;
+// - a script that begins as UTF-16 does, a script that holds a zero byte
+//   (no text: told with the line of its first one), or a build that starts
+//   without one of the templates it needs, writes nothing: the message is
+//   the script's path and those problems only, and the project is as it was;
 // - otherwise the message is the completion text, the count of "PAGENAME:" in the
 //   script, then optionally "\r\rProblems:" and at most 20 CR-led problem
 //   lines, each once, then "... and N more" for the rest.
@@ -327,11 +328,37 @@ bool EndsWithText(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A UTF-16 script, or a template missing at the start: nothing is written.
+bool IsNotTextProblem(const Text& problem) {
+    return BeginsWithText(problem, "the script is not text (a NUL byte on line ");
+}
+
+// A UTF-16 script, a script that is no text, or a template missing at the
+// start: nothing is written.
 bool BuildsNothing(const BuildState& state) {
     const std::vector<Text>& problems = state.Problems.Lines;
     return !problems.empty() &&
-           (problems[0] == ProblemScriptIsUtf16() || EndsWithText(problems[0], kTemplateNaming));
+           (problems[0] == ProblemScriptIsUtf16() || IsNotTextProblem(problems[0]) ||
+            EndsWithText(problems[0], kTemplateNaming));
+}
+
+bool IsUnreadableScript(const BuildState& state) {
+    const std::vector<Text>& problems = state.Problems.Lines;
+    return problems.size() == 1 &&
+           (problems[0] == ProblemCannotReadScript() || problems[0] == ProblemScriptIsAFolder());
+}
+
+// A script that holds a zero byte and does not begin as UTF-16 does is no
+// text, told on the line of its first zero byte (one more than the LF
+// bytes before it), unless it could not be read at all.
+void CheckNotText(const std::string& script, const BuildState& state) {
+    const size_t zero = script.find('\0');
+    if (zero == std::string::npos || BeginsWithText(script, "\xFF\xFE") ||
+        BeginsWithText(script, "\xFE\xFF") || IsUnreadableScript(state))
+        return;
+    const size_t line =
+        1 + static_cast<size_t>(std::count(script.begin(), script.begin() + zero, '\n'));
+    if (state.Problems.Lines != std::vector<Text>{ProblemScriptIsNotText(line)})
+        Broken("a script with a zero byte is not told as no text on line " + std::to_string(line));
 }
 
 // The completion text, then the problems as the message shows them.
@@ -339,10 +366,11 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
                   bool complete, const BuildState& state) {
     const std::vector<Text>& problems = state.Problems.Lines;
     const bool unreadable =
-        std::find(problems.begin(), problems.end(), ProblemCannotReadScript()) != problems.end();
+        std::find(problems.begin(), problems.end(), ProblemCannotReadScript()) != problems.end() ||
+        std::find(problems.begin(), problems.end(), ProblemScriptIsAFolder()) != problems.end();
     if (unreadable) {
         // Nothing is built: the message names that one problem.
-        if (message != scriptPath + "\r\rProblems:\rcannot read the script")
+        if (!IsUnreadableScript(state) || message != scriptPath + "\r\rProblems:\r" + problems[0])
             Broken("an unreadable script's message names more than that");
         return;
     }
@@ -350,7 +378,8 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
         if (message != scriptPath + ProblemReport(state.Problems))
             Broken("a build that writes nothing says more than its problems");
         for (const Text& problem : problems) {
-            if (problem != ProblemScriptIsUtf16() && !EndsWithText(problem, kTemplateNaming))
+            if (problem != ProblemScriptIsUtf16() && !IsNotTextProblem(problem) &&
+                !EndsWithText(problem, kTemplateNaming))
                 Broken("a build that writes nothing has another problem: " + problem);
         }
         return;
@@ -444,8 +473,7 @@ void CheckPages(const Sandbox& sandbox, const std::string& script, const BuildSt
     if (started > CountText(script, "PAGENAME:")) Broken("more pages started than counted");
     for (size_t page = 1; page <= started; ++page)
         CheckOutput(sandbox, state, "page" + std::to_string(page) + ".html");
-    const bool unreadable = state.ScriptText.empty() && state.Problems.Lines.size() == 1 &&
-                            state.Problems.Lines[0] == ProblemCannotReadScript();
+    const bool unreadable = state.ScriptText.empty() && IsUnreadableScript(state);
     if (unreadable || BuildsNothing(state)) return;  // nothing is written
     CheckOutput(sandbox, state, "index.html");
 }
@@ -563,6 +591,7 @@ void BuildOne(const std::string& input) {
 
     CheckMessage(scriptPath, project.Script, run.Message, run.Complete, run.State);
     CheckPages(sandbox, project.Script, run.State);
+    CheckNotText(project.Script, run.State);
     if (BuildsNothing(run.State) && ProjectTree(sandbox) != run.Before)
         Broken("a build that writes nothing changed the project");
     if (compare) CompareWithoutFaults(sandbox, run, reference);

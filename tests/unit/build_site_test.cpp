@@ -9,9 +9,10 @@ using namespace std::string_literals;
 
 namespace {
 
-// Zero bytes and bytes that are no UTF-8 reach the pages unchanged, in the
-// script's names and text, in the templates and in picture and redirect
-// file names. A zero byte in the script ends a line.
+// Zero bytes of the templates and bytes that are no UTF-8 reach the pages
+// unchanged, in the script's names and text, in the templates and in
+// picture and redirect file names. (A zero byte in the script makes it no
+// text, which builds nothing: SiteChecks.WritesNothingWithoutItsTemplates.)
 TEST(BuildScript, ZeroBytesAndInvalidUtf8Everywhere) {
     TempFolder folder;
     WriteSiteTemplates(folder, "\0<h\xff PAGEID PAGENAME\0"s, "\xfe PAGEID\0 PAGEPREV"s);
@@ -20,7 +21,7 @@ TEST(BuildScript, ZeroBytesAndInvalidUtf8Everywhere) {
     const std::string script =
         "WEBSITE:\xc3\x28\r\n"
         "PAGENAME:\xe2\x82\r\n"
-        "para\xff\0- it\xc0\xaf\r\n"
+        "para\xff\r\n- it\xc0\xaf\r\n"
         "INLINEIMAGE\r\n"
         "GHOST:\xff\xfe.html\r\n"
         "#\r\n"s;
@@ -160,9 +161,9 @@ TEST(BuildAndShow, SaysWhetherItListedAnything) {
         const char* script;
         bool listed;
     } rows[] = {
-        {"clean", true, "WEBSITE:S\r\n", false},
-        {"x\rProblems:", true, "WEBSITE:S\r\n", false},  // a CR in the folder's name
-        {"warned", true, "WEBSITE:S\r\nPAGENAME:p\r\n#\r\n", true},
+        {"clean", true, "WEBSITE:S\r\nPAGENAME:p\r\n#\r\n", false},
+        {"x\rProblems:", true, "WEBSITE:S\r\nPAGENAME:p\r\n#\r\n", false},  // a CR in the name
+        {"warned", true, "WEBSITE:S\r\nPAGENAME:q\r\n#\r\n", true},
         {"no-templates", false, "WEBSITE:S\r\n", true},
     };
     for (const auto& row : rows) {
@@ -174,6 +175,7 @@ TEST(BuildAndShow, SaysWhetherItListedAnything) {
             if (row.templates) WriteBytesTo(project / "templates" / name, "PAGEID");
         }
         WriteBytesTo(project / "img" / "site.png", "");
+        WriteBytesTo(project / "img" / "p_logo.png", "");
         WriteBytesTo(project / "site.build.txt", row.script);
         const Text script = project.string() + "/site.build.txt";
         BuildOutcome outcome;

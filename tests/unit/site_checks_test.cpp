@@ -5,6 +5,8 @@
 
 #include "support/site_build.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -40,9 +42,17 @@ TEST(SiteChecks, ScriptSlips) {
          {"line 4: Website is not a tag (did you mean WEBSITE?)",
           "line 5: Desc is not a tag (did you mean DESC?)"}},
         {"a block without its # line, before the next page and at the end",
-         "WEBSITE:S\r\nPAGENAME:a\r\nPAGENAME:b\r\n#\r\nPAGENAME:c\r\n",
-         {"page1.html has no footer: its block does not end with a # line",
-          "page3.html has no footer: its block does not end with a # line"}},
+         "WEBSITE:S\r\nPAGENAME:a\r\nPAGENAME:b\r\n#\r\n\r\nPAGENAME:c\r\n",
+         {"line 2: page1.html has no footer: no # line follows its PAGENAME: line before the next "
+          "page",
+          "line 6: page3.html has no footer: no # line follows its PAGENAME: line before the "
+          "script ends"}},
+        {"two logos of one page, and two site icons",
+         "WEBSITE:S\r\nPAGENAME:b\r\n#\r\nPAGENAME:a\r\n#\r\n",
+         {"line 4: img/a_logo.png and img/a_logo.svg both match img/a_logo.*: page2.html uses "
+          "img/a_logo.png",
+          "img/site.png, img/site.svg and img/site.webp all match img/site.*: index.html uses "
+          "img/site.png"}},
         {"a redirect page over a page, and a page over a redirect page",
          "WEBSITE:S\r\nPAGENAME:a\r\n#\r\nPAGENAME:b\r\nGHOST:page1.html\r\nGHOST:page3.html\r\n"
          "#\r\nPAGENAME:c\r\n#\r\n",
@@ -55,12 +65,53 @@ TEST(SiteChecks, ScriptSlips) {
         WritePlainTemplates(folder);
         for (const char* name : {"a", "b", "c"})
             WriteBytesTo(folder.Path / "img" / (std::string(name) + "_logo.png"), "logo");
+        if (Contains(row.slip, "two logos")) {
+#ifdef _WIN32
+            continue;  // the first match is the file system's first, which varies under Wine
+#endif
+            for (const char* name : {"a_logo.svg", "site.webp", "site.svg"})
+                WriteBytesTo(folder.Path / "img" / name, "logo");
+        }
         EXPECT_EQ(WarningsOf(folder, row.script), row.warnings);
     }
 }
 
-// A script saved as UTF-16, or a build without a template it needs, writes
-// nothing at all: the message names the script and those problems only.
+// A page name holding "#" or "%" links its archive escaped, as a picture's
+// name is: the link leads to the archive, and the check finds it there.
+TEST(SiteChecks, DownloadLinkOfANameThatAnAddressWouldCut) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, " PAGEID", " PAGEID", "<a href=\"PAGEZIP\">PAGENAME</a>");
+    WriteBytesTo(folder.Path / "img" / "site.png", "icon");
+    const struct {
+        const char* name;
+        bool archive;
+        const char* link;
+    } pages[] = {
+        {"Disk Peek #1 100%", true,
+         "<a href=\"zip/Disk Peek %231 100%25.zip\">Disk Peek #1 100%</a>"},
+        {"Disk Peek #2", false, "<a href=\"zip/Disk Peek %232.zip\">Disk Peek #2</a>"},
+        {"Plain", true, "<a href=\"zip/Plain.zip\">Plain</a>"},
+    };
+    std::string script = "WEBSITE:S\r\n";
+    for (const auto& page : pages) {
+        WriteBytesTo(folder.Path / "img" / (std::string(page.name) + "_logo.png"), "logo");
+        if (page.archive)
+            WriteBytesTo(folder.Path / "zip" / (std::string(page.name) + ".zip"), "zip");
+        script += "PAGENAME:" + std::string(page.name) + "\r\nDONATE+DOWNLOAD\r\n#\r\n";
+    }
+    EXPECT_EQ(WarningsOf(folder, script), Lines{"missing zip/Disk Peek #2.zip (page2.html)"});
+    for (size_t k = 0; k < std::size(pages); ++k) {
+        SCOPED_TRACE(pages[k].name);
+        const std::string letter(1, static_cast<char>('a' + k));
+        EXPECT_EQ(ReadBytes(folder.Path / ("page" + std::to_string(k + 1) + ".html")),
+                  letter + "\r\n" + pages[k].link + "\r\n" + letter + "\r\n");
+    }
+}
+
+// A script saved as UTF-16, a script that is no text (a NUL byte: UTF-16
+// or UTF-32 without a byte-order mark, a program), or a build without a
+// template it needs, writes nothing at all: the message names the script
+// and those problems only.
 TEST(SiteChecks, WritesNothingWithoutItsTemplates) {
     const std::string header = "templates/site.header.html";
     const std::string footer = "templates/site.footer.html";
@@ -77,6 +128,23 @@ TEST(SiteChecks, WritesNothingWithoutItsTemplates) {
          {},
          {"the script is UTF-16: save it as UTF-8"}},
         {"UTF-16, big end first", "\xFE\xFF\0P\0A", {}, {"the script is UTF-16: save it as UTF-8"}},
+        {"UTF-16 without its byte-order mark",
+         "P\0A\0G\0E\0N\0A\0M\0E\0:\0a\0\r\0\n\0#\0\r\0\n\0"s,
+         {},
+         {"the script is not text (a NUL byte on line 1): save it as UTF-8"}},
+        {"UTF-32, big end first",
+         "\0\0\0P\0\0\0A"s,
+         {},
+         {"the script is not text (a NUL byte on line 1): save it as UTF-8"}},
+        {"a program",
+         "\x7F"
+         "ELF\x02\x01\x01\0\0\0\n\0"s,
+         {},
+         {"the script is not text (a NUL byte on line 1): save it as UTF-8"}},
+        {"one NUL byte on line 3, after CR LF, CR and LF line ends",
+         "PAGENAME:a\r\ntext\rmore\nzero\0byte\r\n#\n"s,
+         {},
+         {"the script is not text (a NUL byte on line 3): save it as UTF-8"}},
         {"no header", page, {header}, {header}},
         {"no footer", page, {footer}, {footer}},
         {"no download template, for an indented tag",
