@@ -42,6 +42,7 @@
 #endif
 
 #include "common/console_dialogs.h"
+#include "common/letter_case.h"
 #include "common/platform.h"
 #include "common/platform_path_posix.h"
 #include "common/wildcard_match.h"
@@ -328,11 +329,22 @@ bool PathExists(const Text& path) {
     return !osPath.empty() && stat(osPath.c_str(), &info) == 0;
 }
 
-// Bytes compared with ASCII letters folded to upper case, as a Windows file
-// system compares names in the ASCII range.
+// Names compared as a Windows file system compares them: letter case
+// ignored for every character that has a simple upper-case form, UTF-8
+// names included (a byte that is no UTF-8 stands for itself). Names and
+// patterns of ASCII alone, nearly all of them, are compared byte by byte.
 bool MatchesPattern(TextView name, TextView pattern) {
-    const auto fold = [](char c) { return AsciiUpper(c); };
-    return MatchesFileNamePattern(name, pattern, fold);
+    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    if (std::none_of(name.begin(), name.end(), high) &&
+        std::none_of(pattern.begin(), pattern.end(), high)) {
+        return MatchesFileNamePattern(name, pattern, [](char c) { return AsciiUpper(c); });
+    }
+    std::u32string upperName;
+    std::u32string upperPattern;
+    UpperCasedCharacters(name, upperName);
+    UpperCasedCharacters(pattern, upperPattern);
+    return MatchesFileNamePattern(std::u32string_view(upperName), std::u32string_view(upperPattern),
+                                  [](char32_t c) { return c; });
 }
 
 // Lists regular files (links followed), leaving out names that begin with

@@ -40,6 +40,40 @@ TEST(MatchesPattern, Rows) {
     }
 }
 
+// UTF-8 names fold their letter case as the Windows file system folds it:
+// every character that has a simple upper-case form, on both builds.
+TEST(MatchesPattern, Utf8NamesInEveryLetterCase) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } rows[] = {
+        {"\xC3\xBC"
+         "bersetzer_screenshot1.png",
+         "\xC3\x9C"
+         "bersetzer_screenshot*.*",
+         true},
+        {"\xC3\x89T\xC3\x89_logo.PNG", "\xC3\xA9t\xC3\xA9_logo.*", true},  // ÉTÉ, été
+        {"\xCE\xB1\xCE\xB2\xCE\xB3_img1.png", "\xCE\x91\xCE\x92\xCE\x93_img*.*", true},  // αβγ, ΑΒΓ
+        {"\xD0\xBF\xD1\x80\xD0\xB8.png", "\xD0\x9F\xD0\xA0\xD0\x98.*", true},  // при, ПРИ
+        {"\xC3\xA9"
+         "1.png",
+         "?1.png", true},  // "?" is one character, not one byte
+        {"Stra\xC3\x9F"
+         "e.png",
+         "STRASSE.*", false},  // ß has no simple upper-case form
+        {"\xC3\xBC"
+         "ber.png",
+         "uber.*", false},
+    };
+    UseUtf8Names(true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " ~ " + row.pattern);
+        EXPECT_EQ(MatchesPattern(row.name, row.pattern), row.matches);
+    }
+    UseUtf8Names(false);
+}
+
 TEST(ListFiles, SortedByByteValueWithExclusions) {
     TempFolder folder;
     for (const char* name : {"x_img2.png", "x_img10.png", "x_img1.png", "X_img3.png", "x_img1"}) {

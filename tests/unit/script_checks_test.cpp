@@ -34,8 +34,8 @@ void CheckRows(const std::vector<Row>& rows) {
         WriteBytesTo(folder.Path / "img" / "site.png", "icon");
         for (const char* name : {"a", "b"})
             WriteBytesTo(folder.Path / "img" / (std::string(name) + "_logo.png"), "logo");
-        for (const auto& [name, bytes] : row.files)
-            WriteBytesTo(folder.Path / name, bytes);
+        for (const auto& [name, bytes] : row.files)  // names in UTF-8, as the scripts are
+            WriteBytesTo(folder.Path / std::u8string(name.begin(), name.end()), bytes);
         const Built built = BuildSiteScript(folder, row.script);
         EXPECT_EQ(built.Complete, !row.problem) << built.Message;
         EXPECT_EQ(WarningsInUtf8(built), row.warnings);
@@ -229,6 +229,29 @@ TEST(ScriptChecks, PictureTagsThatFindNothing) {
          "WEBSITE:S\r\nPAGENAME:a\r\nINLINEIMAGE\r\nSCREENSHOT\r\n#\r\n",
          {},
          {{"img/a_img1.png", "i"}, {"img/A_Screenshot.PNG", "s"}},
+         false},
+        {"pictures, logo and archive in another letter case of their UTF-8 letters: found, and "
+         "the archive's link named, as on Windows",
+         "WEBSITE:S\r\nPAGENAME:\xC3\x9C"
+         "bersetzer\r\nINLINEIMAGE\r\nSCREENSHOT\r\n"
+         "DONATE+DOWNLOAD\r\n#\r\n",
+         {"zip/\xC3\x9C"
+          "bersetzer.zip is zip/\xC3\xBC"
+          "bersetzer.zip on disk: the names must "
+          "match on most web hosts"},
+         {{"img/\xC3\xBC"
+           "bersetzer_img1.png",
+           "i"},
+          {"img/\xC3\xBC"
+           "bersetzer_screenshot1.png",
+           "s"},
+          {"img/\xC3\xBC"
+           "bersetzer_logo.png",
+           "l"},
+          {"templates/site.donate+download.html", "<a href=\"PAGEZIP\">"},
+          {"zip/\xC3\xBC"
+           "bersetzer.zip",
+           "z"}},
          false},
     });
 }
