@@ -71,8 +71,12 @@ void OpenPage(BuildState& state, int page) {
                     {.Name = name, .HeldUntilClose = true, .RedirectLine = {}}, state.PageFile);
 }
 
-// The keywords of the page templates, in the order they are replaced.
-constexpr TextView kHeaderKeywords[] = {"PAGENAME</tit", "PAGENAME", " PAGEID", "PAGEICON"};
+// The keywords of the page templates, in the order they are replaced. The
+// language, description and shared-link lines come first, so that a
+// template without them gets the bytes it got before they were known,
+// whatever the script's texts hold.
+constexpr TextView kHeaderKeywords[] = {"PAGELANG", "PAGEDESC", "PAGEMETA", "PAGENAME</tit",
+                                        "PAGENAME", " PAGEID",  "PAGEICON"};
 constexpr TextView kFooterKeywords[] = {" PAGEID", "PAGEPREV", "PAGENEXT"};
 
 void StartPage(BuildState& state, TextView line) {
@@ -80,6 +84,15 @@ void StartPage(BuildState& state, TextView line) {
     state.Checks.OpenPageLine = state.LineIndex;
     RegisterPage(state, line);
     const int page = state.CurrentPage;
+    // The description and the shared-link lines are made only when the
+    // header holds them or the site's sitemap and feed will say them.
+    const bool summarised = state.SummarisePages || !state.SiteAddress.empty();
+    if (summarised) SummarisePage(state, state.LineIndex);
+    const Text language = QuotedLanguage(state);
+    const Text description =
+        summarised ? QuotedDescription(state.Summaries[static_cast<size_t>(page)].Description)
+                   : Text();
+    const Text meta = summarised ? PageMetaLines(state, static_cast<size_t>(page)) : Text();
     const bool planned =
         PreparePageTemplate(state, state.HeaderPlan, state.HeaderPath, kHeaderKeywords);
     OpenPage(state, page);
@@ -93,10 +106,11 @@ void StartPage(BuildState& state, TextView line) {
     Text room;
     const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
     const Text letter = Letter(page);
-    const TemplateKeyword keywords[] = {{kHeaderKeywords[0], titleLine},
-                                        {kHeaderKeywords[1], title},
-                                        {kHeaderKeywords[2], letter},
-                                        {kHeaderKeywords[3], iconLink}};
+    const TemplateKeyword keywords[] = {
+        {kHeaderKeywords[0], language}, {kHeaderKeywords[1], description},
+        {kHeaderKeywords[2], meta},     {kHeaderKeywords[3], titleLine},
+        {kHeaderKeywords[4], title},    {kHeaderKeywords[5], letter},
+        {kHeaderKeywords[6], iconLink}};
     WritePageTemplate(state, state.HeaderPlan, planned, keywords);
 }
 
@@ -127,7 +141,8 @@ void SetSiteDescription(BuildState& state, TextView line) {
 size_t DispatchLine(BuildState& state, size_t index) {
     const TextView line = TrimView(LineAt(state, index));
     state.LineIndex = index;
-    const LineKind kind = KindOfLine(line);
+    LineKind kind = KindOfLine(line);
+    if (IsSiteWideOnly(kind) && state.CurrentPage >= 0) kind = LineKind::FreeText;
     if (kind != LineKind::FreeText) NoteLineMet(state, index, line, kind);
     switch (kind) {
         case LineKind::Website:
@@ -135,6 +150,12 @@ size_t DispatchLine(BuildState& state, size_t index) {
             break;
         case LineKind::Description:
             SetSiteDescription(state, line);
+            break;
+        case LineKind::SiteAddress:
+            SetSiteAddress(state, line);
+            break;
+        case LineKind::Language:
+            SetLanguage(state, line);
             break;
         case LineKind::PageStart:
             StartPage(state, line);
@@ -238,6 +259,7 @@ bool ReadTemplatesFirst(BuildState& state) {
     if (HasProblems(state.Problems)) return false;
     CachedReadFile(state.Cache, state.HeaderPath, bytes);
     NoteDeclaredCharset(state, bytes);
+    state.SummarisePages = Contains(bytes, "PAGEDESC") || Contains(bytes, "PAGEMETA");
     const TextView suffixes[] = {kHeaderSuffix, kFooterSuffix, kDownloadSuffix};
     for (size_t k = 0; k < paths.size(); ++k) {
         CachedReadFile(state.Cache, *paths[k], bytes);
@@ -296,6 +318,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     FinishLineChecks(state);
     ClosePageWithoutFooter(state, true);
     WriteIndexPage(state);
+    WriteSiteMapFiles(state);
     RenewPageScript(state);
     FinishSiteChecks(state);
     UseUtf8Names(false);

@@ -78,6 +78,19 @@ struct WarningEntry {
     int Reference = -1;
 };
 
+// What a page tells of itself beyond its title: the text of its
+// description (entities kept, no quotes, not yet escaped), the version of
+// its download line, the picture a shared link shows (a name in img, as
+// the pages link it, from a screenshot gallery or else the logo) and
+// whether it has a download block.
+struct PageSummary {
+    Text Description;
+    Text Version;
+    Text Picture;
+    bool Screenshot = false;
+    bool Download = false;
+};
+
 // A page or redirect page the build opened, known by its identity, so that
 // one written over the other is told; a redirect page with its script line.
 struct WrittenOutput {
@@ -90,6 +103,8 @@ struct WrittenOutput {
 enum class LineKind {
     Website,
     Description,
+    SiteAddress,
+    Language,
     PageStart,
     Redirect,
     IncludedBody,
@@ -114,6 +129,8 @@ struct ScriptTag {
 inline constexpr ScriptTag kScriptTags[] = {
     {"WEBSITE:", LineKind::Website, false},
     {"DESC:", LineKind::Description, false},
+    {"SITEURL:", LineKind::SiteAddress, false},
+    {"LANGUAGE:", LineKind::Language, false},
     {"DONATE+DOWNLOAD", LineKind::Download, true},
     {"PAGENAME:", LineKind::PageStart, false},
     {"GHOST:", LineKind::Redirect, false},
@@ -156,6 +173,12 @@ inline const ScriptTag* LeadingTag(TextView line) {
         if (tag.Tag[0] == line[0] && BeginsWith(line, tag.Tag)) return &tag;
     }
     return nullptr;
+}
+
+// The site-wide tags that only the lines before the first "PAGENAME:" are;
+// after it such a line is page text.
+constexpr bool IsSiteWideOnly(LineKind kind) {
+    return kind == LineKind::SiteAddress || kind == LineKind::Language;
 }
 
 // Hashes of texts and of file identities for the checks' lookups; texts are
@@ -287,6 +310,15 @@ struct BuildState {
     };
     std::vector<Logo> Logos;
     Text SiteDescription;
+    // The site's public address with its final "/" ("SITEURL:"), or empty;
+    // the pages' language ("LANGUAGE:").
+    Text SiteAddress;
+    Text Language = "en";
+    // What the shared-link lines, the sitemap and the feed say of each page,
+    // looked up when the page starts (builder/page_meta.cpp); gathered only
+    // when the header asks for it or the site has an address.
+    bool SummarisePages = false;
+    std::vector<PageSummary> Summaries;
     int GalleryCounter = 0;  // galleries are lettered across the whole build
     ProblemList Problems;
     // What a visitor would find broken, or what the script most likely did
@@ -493,6 +525,40 @@ void FinishLineChecks(BuildState& state);
 // The text with its control characters named ("[tab]"), as a warning
 // shows a script's text.
 Text ReadableText(TextView text);
+
+// builder/page_meta.cpp: the site-wide tags, the pages' descriptions and
+// the lines that a shared link and a search engine read.
+void SetSiteAddress(BuildState& state, TextView line);
+void SetLanguage(BuildState& state, TextView line);
+// The text of a piece of HTML as a description: tags removed (those that
+// end a block or a line by a space), entities kept, white space folded,
+// cut at a word so that it is at most kDescriptionLength characters (code
+// points when utf8) with its "..." when cut.
+constexpr size_t kDescriptionLength = 160;
+Text DescriptionText(TextView html, bool utf8);
+// Looks ahead over the page begun on the line, for its summary.
+void SummarisePage(BuildState& state, size_t pageLine);
+// The keywords' values: the language and description quoted for an
+// attribute; the lines of the shared link, empty without a site address.
+Text QuotedLanguage(const BuildState& state);
+Text QuotedDescription(TextView description);
+Text PageMetaLines(BuildState& state, size_t page);
+Text IndexMetaLines(BuildState& state, TextView description, TextView siteIcon);
+// The index page's description text: the site description's, or the name.
+Text IndexDescription(const BuildState& state);
+// Texts escaped for their places: an attribute's quoted value, XML text,
+// a JSON string's content (its quotes not included).
+Text AttributeText(TextView text);
+Text XmlText(TextView text);
+Text JsonText(TextView text);
+// The absolute address of a file of the site, linked as `linked`.
+Text SiteAddressOf(const BuildState& state, TextView linked);
+
+// builder/site_map.cpp: with a site address, sitemap.xml, feed.xml and
+// robots.txt; without one, the warnings of those left from a build that
+// had one.
+extern size_t SitemapAddressesPerFile;
+void WriteSiteMapFiles(BuildState& state);
 
 // builder/site_files.cpp
 void CollectSiteFiles(BuildState& state, const Text& scriptPath, SiteFiles& site);

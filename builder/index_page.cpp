@@ -13,6 +13,10 @@ Text IndexHeader(BuildState& state) {
     const Text siteIcon(FirstPictureMatch(state, state.BaseName, kSiteIconSuffix));
     NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName);
     NoteSeveralLogos(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName, "");
+    const Text description = IndexDescription(state);
+    header = ReplaceAll(header, "PAGELANG", QuotedLanguage(state));
+    header = ReplaceAll(header, "PAGEDESC", QuotedDescription(description));
+    header = ReplaceAll(header, "PAGEMETA", IndexMetaLines(state, description, siteIcon));
     header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
     header = ReplaceAll(header, "PAGENAME", SiteName);
     header = ReplaceAll(header, " PAGEID", SiteName);

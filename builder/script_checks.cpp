@@ -348,6 +348,9 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
         case LineKind::Website:
             NoteSiteName(state, lineIndex, line);
             break;
+        case LineKind::SiteAddress:
+        case LineKind::Language:
+            break;
         case LineKind::Description:
             if (checks.Described) {
                 AddWarningLine(state,

@@ -76,6 +76,9 @@ bool ReadFirstBytes(const Text& path, size_t count, Text& bytes);
 // True when a file or folder of that name exists; a name holding a
 // wildcard is never looked up, and only its first 255 characters count.
 bool PathExists(const Text& path);
+// The time of a file's last change in whole seconds since 1970 (UTC);
+// false when there is no such file.
+bool FileChangeTime(const Text& path, long long& seconds);
 // The file names of a folder that a pattern may match (regular files, not
 // hidden, no system file, neither "." nor ".."), in the order in which the
 // file system lists them (on POSIX, ascending by bytes); false for no

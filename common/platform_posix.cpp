@@ -329,6 +329,15 @@ bool PathExists(const Text& path) {
     return !osPath.empty() && stat(osPath.c_str(), &info) == 0;
 }
 
+// The file's st_mtime, links followed.
+bool FileChangeTime(const Text& path, long long& seconds) {
+    const Text osPath = PosixOsPath(path);
+    struct stat info;
+    if (osPath.empty() || stat(osPath.c_str(), &info) != 0) return false;
+    seconds = static_cast<long long>(info.st_mtime);
+    return true;
+}
+
 // Names compared as a Windows file system compares them: letter case
 // ignored for every character that has a simple upper-case form, UTF-8
 // names included (a byte that is no UTF-8 stands for itself). Names and

@@ -335,6 +335,21 @@ bool PathExists(const Text& path) {
     return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The file's last write time, a FILETIME of 100 ns steps since 1601, in
+// seconds since 1970.
+bool FileChangeTime(const Text& path, long long& seconds) {
+    const std::wstring widePath = WinWideFromText(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (widePath.empty() || !GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, &data))
+        return false;
+    const unsigned long long steps =
+        static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+        data.ftLastWriteTime.dwLowDateTime;
+    constexpr unsigned long long kStepsTo1970 = 116444736000000000ULL;
+    seconds = static_cast<long long>((steps - kStepsTo1970) / 10000000ULL);
+    return true;
+}
+
 // The file system's own matching, for a name that has been listed: "*" any
 // run, "?" one character, letter case ignored by the system's case table,
 // and a final ".*" also matching a name without an extension.

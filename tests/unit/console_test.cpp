@@ -84,16 +84,16 @@ TEST(Console, NewProjectThenBuildTakesItsScript) {
     EXPECT_EQ(session.Out, "Project \"acme\" created in\n" + current +
                                "\nacme.build.txt\n\nGenerated 3 webpages + index\n\nWarnings:\n"
                                "missing img/MySoft1_logo.* (page1.html and 1 more)\n"
-                               "line 8: SCREENSHOT finds no picture img/MySoft1_screenshot*.*\n"
+                               "line 12: SCREENSHOT finds no picture img/MySoft1_screenshot*.*\n"
                                "missing zip/MySoft1.zip (page1.html)\n"
                                "missing img/MySoft2_logo.* (page2.html and 1 more)\n"
-                               "line 14: INLINEIMAGE finds no picture img/MySoft2_img*.*\n"
-                               "line 16: SCREENSHOT finds no picture img/MySoft2_screenshot*.*\n"
+                               "line 18: INLINEIMAGE finds no picture img/MySoft2_img*.*\n"
+                               "line 20: SCREENSHOT finds no picture img/MySoft2_screenshot*.*\n"
                                "missing zip/MySoft2.zip (page2.html)\n"
                                "missing img/MySoft3_logo.* (page3.html and 1 more)\n"
-                               "line 22: SCREENSHOT:app3_subapp1 finds no picture "
+                               "line 26: SCREENSHOT:app3_subapp1 finds no picture "
                                "img/app3_subapp1_screenshot*.*\n"
-                               "line 24: SCREENSHOT:app3_subapp2 finds no picture "
+                               "line 28: SCREENSHOT:app3_subapp2 finds no picture "
                                "img/app3_subapp2_screenshot*.*\n"
                                "missing zip/MySoft3.zip (page3.html)\n");
     EXPECT_EQ(session.Err, "");

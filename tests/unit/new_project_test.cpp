@@ -79,10 +79,12 @@ TEST(Resources, TextLayouts) {
     EXPECT_EQ(CountOccurrences(download, "<table"), 0);
     // Every paragraph is closed, the one PAGEDOWNLOADINSTRUCTIONS opens too.
     EXPECT_EQ(CountOccurrences(download, "<p") + 1, CountOccurrences(download, "</p>"));
-    // The site's language; a body tag without attributes, so that no site
-    // name lands in it; the page's picture as the site icon; the footer's
-    // first line closes the content, so the footer is outside it.
-    EXPECT_NE(header.find("<html lang=\"en\">\r\n"), Text::npos);
+    // The site's language, description and shared-link lines; a body tag without attributes, so
+    // that no site name lands in it; the page's picture as the site icon; the footer's first line
+    // closes the content, so the footer is outside it.
+    EXPECT_NE(header.find("<html lang=PAGELANG>\r\n"), Text::npos);
+    EXPECT_NE(header.find("\t<meta name=\"description\" content=PAGEDESC>\r\n\tPAGEMETA\r\n"),
+              Text::npos);
     EXPECT_NE(header.find("\r\n<body>\r\n"), Text::npos);
     EXPECT_NE(header.find("<link rel=\"icon\" href=PAGEICON>"), Text::npos);
     Text footer;
@@ -401,15 +403,15 @@ TEST(NewProject, BuildsAtOnce) {
         folder.Text() +
             "demo.build.txt\r\rGenerated 3 webpages + index\r\rWarnings:"
             "\rmissing img/MySoft1_logo.* (page1.html and 1 more)"
-            "\rline 8: SCREENSHOT finds no picture img/MySoft1_screenshot*.*"
+            "\rline 12: SCREENSHOT finds no picture img/MySoft1_screenshot*.*"
             "\rmissing zip/MySoft1.zip (page1.html)"
             "\rmissing img/MySoft2_logo.* (page2.html and 1 more)"
-            "\rline 14: INLINEIMAGE finds no picture img/MySoft2_img*.*"
-            "\rline 16: SCREENSHOT finds no picture img/MySoft2_screenshot*.*"
+            "\rline 18: INLINEIMAGE finds no picture img/MySoft2_img*.*"
+            "\rline 20: SCREENSHOT finds no picture img/MySoft2_screenshot*.*"
             "\rmissing zip/MySoft2.zip (page2.html)"
             "\rmissing img/MySoft3_logo.* (page3.html and 1 more)"
-            "\rline 22: SCREENSHOT:app3_subapp1 finds no picture img/app3_subapp1_screenshot*.*"
-            "\rline 24: SCREENSHOT:app3_subapp2 finds no picture img/app3_subapp2_screenshot*.*"
+            "\rline 26: SCREENSHOT:app3_subapp1 finds no picture img/app3_subapp1_screenshot*.*"
+            "\rline 28: SCREENSHOT:app3_subapp2 finds no picture img/app3_subapp2_screenshot*.*"
             "\rmissing zip/MySoft3.zip (page3.html)");
     for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
         EXPECT_TRUE(fs::exists(folder.Path / page)) << page;
