@@ -536,6 +536,11 @@ void SetLanguage(BuildState& state, TextView line);
 // points when utf8) with its "..." when cut.
 constexpr size_t kDescriptionLength = 160;
 Text DescriptionText(TextView html, bool utf8);
+// The text of a piece of HTML (tags removed, entities kept, spaces
+// folded), and a text with its entities decoded, for places that take
+// no HTML.
+Text PlainText(TextView html);
+Text EntitiesDecoded(TextView text);
 // Looks ahead over the page begun on the line, for its summary.
 void SummarisePage(BuildState& state, size_t pageLine);
 // The keywords' values: the language and description quoted for an

@@ -93,8 +93,10 @@ size_t TagEnd(TextView html, size_t at, TextView& name) {
     return close == TextView::npos ? TextView::npos : close + 1;
 }
 
-// The text of the HTML: tags removed, the content of scripts and styles
-// too, entities kept, white space folded to single spaces, trimmed.
+}  // namespace
+
+// Tags removed, the content of scripts and styles too, entities kept,
+// white space folded to single spaces, trimmed.
 Text PlainText(TextView html) {
     Text text;
     bool space = false;
@@ -124,6 +126,8 @@ Text PlainText(TextView html) {
     }
     return text;
 }
+
+namespace {
 
 // The byte where the text's character number `count` (from 0) begins: a
 // character is a byte, or in UTF-8 a code point; the text's size when it
@@ -278,10 +282,11 @@ void AppendUtf8(Text& out, unsigned long code) {
     }
 }
 
-// The characters that the entities of a plain text stand for, where JSON
-// has no entities: numeric ones and the few named ones that descriptions
-// hold; any other stays as it is written.
-Text WithEntitiesDecoded(TextView text) {
+}  // namespace
+
+// Numeric entities and the few named ones that descriptions hold; any
+// other stays as it is written.
+Text EntitiesDecoded(TextView text) {
     constexpr struct {
         TextView Name;
         unsigned long Code;
@@ -320,6 +325,8 @@ Text WithEntitiesDecoded(TextView text) {
     }
     return out;
 }
+
+namespace {
 
 // The lines of PAGEMETA: the first as the template places it, the others
 // on lines of their own indented as a head's lines are.
@@ -507,7 +514,7 @@ Text XmlText(TextView text) {
 }
 
 Text JsonText(TextView text) {
-    const Text decoded = WellFormedUtf8(WithEntitiesDecoded(text));
+    const Text decoded = WellFormedUtf8(EntitiesDecoded(text));
     Text out;
     constexpr char kHex[] = "0123456789abcdef";
     for (const char c : decoded) {

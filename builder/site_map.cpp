@@ -133,7 +133,7 @@ Text EntryId(const BuildState& state, TextView pageName) {
 
 void WriteFeedEntry(BuildState& state, OutputFile& feed, size_t page, long long changed) {
     const PageSummary& summary = state.Summaries[page];
-    Text title = state.PageTitle[page];
+    Text title = PlainText(state.PageTitle[page]);
     if (!summary.Version.empty()) title += " " + summary.Version;
     WriteLine(feed, "\t<entry>");
     WriteLine(feed, "\t\t<title type=\"html\">" + XmlText(title) + "</title>");
@@ -165,7 +165,8 @@ void WriteFeed(BuildState& state, const std::vector<DatedAddress>& addresses) {
     WriteLine(feed,
               "<feed xmlns=\"http://www.w3.org/2005/Atom\" "
               "xmlns:media=\"http://search.yahoo.com/mrss/\">");
-    WriteLine(feed, "\t<title type=\"html\">" + XmlText(SiteName) + "</title>");
+    const Text siteName = PlainText(SiteName);
+    WriteLine(feed, "\t<title type=\"html\">" + XmlText(siteName) + "</title>");
     WriteLine(feed,
               "\t<subtitle type=\"html\">" + XmlText(IndexDescription(state)) + "</subtitle>");
     WriteLine(feed, "\t<link rel=\"self\" type=\"application/atom+xml\" href=\"" +
@@ -174,7 +175,7 @@ void WriteFeed(BuildState& state, const std::vector<DatedAddress>& addresses) {
                         XmlText(SiteAddressOf(state, kIndexFileName)) + "\"/>");
     WriteLine(feed, "\t<id>" + XmlText(state.SiteAddress) + "</id>");
     WriteLine(feed, "\t<updated>" + UtcTimeText(newest) + "</updated>");
-    WriteLine(feed, "\t<author><name>" + XmlText(SiteName) + "</name></author>");
+    WriteLine(feed, "\t<author><name>" + XmlText(EntitiesDecoded(siteName)) + "</name></author>");
     WriteLine(feed, "\t" + Text(kFeedMark));
     for (size_t page = 0; page < state.PageName.size(); ++page)
         WriteFeedEntry(state, feed, page, addresses[page + 1].Changed);

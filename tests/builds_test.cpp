@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "builder/build_state.h"
 #include "support/temp_project.h"
@@ -54,6 +56,46 @@ std::string ExpectedMessage(const fs::path& caseDir, const std::string& projectF
     return message;
 }
 
+// The time of a written file's last change, as the sitemap and the feed
+// write it (2027-01-04T15:42:39Z).
+std::string ChangeTimeText(long long seconds) {
+    using namespace std::chrono;
+    const sys_seconds time{std::chrono::seconds(seconds)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> clock{time - day};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                  int(clock.minutes().count()), int(clock.seconds().count()));
+    return text;
+}
+
+// An expected file names the time a written file last changed as
+// {changed:NAME}, and the newest of several as {newest:NAME,NAME,...}: the
+// build's dates are those of the files it wrote or left untouched.
+std::string WithChangeTimes(std::string expected, const std::string& folder) {
+    for (const std::string open : {"{changed:", "{newest:"}) {
+        for (size_t at = expected.find(open); at != std::string::npos;
+             at = expected.find(open, at)) {
+            const size_t end = expected.find('}', at);
+            const std::string names = expected.substr(at + open.size(), end - at - open.size());
+            long long newest = 0;
+            for (size_t from = 0; from <= names.size();) {
+                size_t comma = names.find(',', from);
+                if (comma == std::string::npos) comma = names.size();
+                long long seconds = 0;
+                const std::string name = names.substr(from, comma - from);
+                EXPECT_TRUE(FileChangeTime(folder + name, seconds)) << name;
+                newest = std::max(newest, seconds);
+                from = comma + 1;
+            }
+            expected.replace(at, end + 1 - at, ChangeTimeText(newest));
+        }
+    }
+    return expected;
+}
+
 class WholeBuild : public testing::TestWithParam<std::string> {};
 
 TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
@@ -90,7 +132,9 @@ TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
             ADD_FAILURE() << name << ": not written";
             continue;
         }
-        EXPECT_TRUE(found->second == bytes) << DescribeDifference(name, bytes, found->second);
+        const std::string wantedBytes = WithChangeTimes(bytes, work.Text());
+        EXPECT_TRUE(found->second == wantedBytes)
+            << DescribeDifference(name, wantedBytes, found->second);
     }
     for (const auto& [name, bytes] : actual) {
         EXPECT_TRUE(expected.count(name) != 0) << name << ": written but not expected";

@@ -192,3 +192,67 @@ TEST(PageMeta, PagesWithTheNewTagsAndKeywords) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kSiteScript =
+    "WEBSITE:Tools\r\nSITEURL:https://example.com/\r\n"
+    "PAGENAME:One\r\nFirst.\r\n#\r\nPAGENAME:Two\r\nSecond.\r\n#\r\nPAGENAME:Three\r\nThird.\r\n#"
+    "\r\n";
+
+// A page that a rebuild leaves untouched keeps its date in the sitemap and
+// the feed; one whose bytes change gets the new one.
+TEST(SiteMap, KeepsTheDateOfAnUntouchedPage) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, "<html lang=PAGELANG>\r\nlast", "F");
+    BuildSiteScript(folder, kSiteScript);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* page : {"page1.html", "page2.html"})
+        fs::last_write_time(folder.Path / page, old);
+    std::string script = kSiteScript;
+    script.replace(script.find("Second."), 7, "Second, changed.");
+    const Built built = BuildSiteScript(folder, script);
+    long long oldSeconds = 0;
+    long long newSeconds = 0;
+    ASSERT_TRUE(FileChangeTime(folder.Text() + "page1.html", oldSeconds));
+    ASSERT_TRUE(FileChangeTime(folder.Text() + "page2.html", newSeconds));
+    EXPECT_LT(oldSeconds + 24 * 3600 * 300, newSeconds) << built.Message;
+    const std::string sitemap = ReadBytes(folder.Path / "sitemap.xml");
+    const std::string feed = ReadBytes(folder.Path / "feed.xml");
+    const auto dateOf = [](const std::string& text, const std::string& after) {
+        return text.substr(text.find(after) + after.size(), 20);
+    };
+    const std::string page1Date = dateOf(sitemap, "page1.html</loc><lastmod>");
+    const std::string page2Date = dateOf(sitemap, "page2.html</loc><lastmod>");
+    EXPECT_NE(page1Date, page2Date);
+    EXPECT_NE(feed.find("<updated>" + page1Date + "</updated>"), std::string::npos) << feed;
+    EXPECT_NE(feed.find("<updated>" + page2Date + "</updated>"), std::string::npos) << feed;
+    EXPECT_LT(page1Date, page2Date);
+}
+
+// Past the addresses one sitemap may hold, sitemap.xml is an index of
+// numbered sitemaps; a numbered one that a smaller site no longer needs is
+// left from an earlier build.
+TEST(SiteMap, BecomesAnIndexOfNumberedFiles) {
+    TempFolder folder;
+    WriteSiteTemplates(folder, "H", "F");
+    SitemapAddressesPerFile = 2;
+    BuildSiteScript(folder, kSiteScript);
+    SitemapAddressesPerFile = 50000;
+    const std::string index = ReadBytes(folder.Path / "sitemap.xml");
+    EXPECT_NE(index.find("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"),
+              std::string::npos);
+    EXPECT_EQ(CountOf(index, "<sitemap><loc>https://example.com/sitemap"), 2u);
+    EXPECT_EQ(CountOf(ReadBytes(folder.Path / "sitemap1.xml"), "<url>"), 2u);
+    EXPECT_EQ(CountOf(ReadBytes(folder.Path / "sitemap2.xml"), "<url>"), 2u);
+    EXPECT_NE(ReadBytes(folder.Path / "sitemap2.xml").find("/page3.html</loc>"), std::string::npos);
+    const Built again = BuildSiteScript(folder, kSiteScript);
+    EXPECT_EQ(CountOf(ReadBytes(folder.Path / "sitemap.xml"), "<url>"), 4u);
+    EXPECT_NE(again.Message.find("\rsitemap1.xml is left from an earlier build\r"),
+              std::string::npos)
+        << again.Message;
+    EXPECT_NE(again.Message.find("\rsitemap2.xml is left from an earlier build"),
+              std::string::npos);
+}
+
+}  // namespace
