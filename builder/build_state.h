@@ -491,6 +491,8 @@ void FinishSiteChecks(BuildState& state);
 // Once the checks are finished: the names (relative to the project folder)
 // of what the build wrote and of every linked file that the project holds.
 void ListLinkedFiles(BuildState& state, std::vector<Text>& names);
+// Warns of a linked name that no publish can carry (a control character).
+void NoteUnpublishableName(BuildState& state, TextView name, TextView pageFile);
 // Redirect pages of the project folder that this build did not write
 // (builder/script_checks.cpp).
 void NoteLeftoverRedirects(BuildState& state);

@@ -49,10 +49,12 @@ bool BuildScript(const Text& scriptPath, Text& message);
 bool BuildSite(WindowHandle owner);
 // The files of a built site as the publish sends them: every file the
 // build wrote and every file of the project that a written page links, but
-// never the script, the templates or the publish's own target file.
+// never the script, the templates or the publish's own target file, nor a
+// name that no host can be handed whole (a control character in it).
 struct SiteFiles {
     Text Folder;              // the project folder in UTF-8, with its separator, or empty
     std::vector<Text> Names;  // relative, "/" between names, UTF-8, sorted, each once
+    long long PageCount = 0;  // the pages the build wrote, the index not counted
 };
 
 // Where the publish remembers its target: <base>.publish.txt beside the

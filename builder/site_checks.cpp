@@ -394,6 +394,7 @@ void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextV
     // scanned: known to be there.
     Text& linked = state.Room.Linked;
     linked.assign("img/").append(found);
+    NoteUnpublishableName(state, linked, pageFile);
     state.Checks.Names.insert_or_assign(linked, kKnownThere);
 }
 
@@ -416,7 +417,24 @@ void NoteSeveralLogos(BuildState& state, TextView stem, TextView suffix, TextVie
 // The scan passes over the links written from the img listing, so these
 // pictures are only kept for the list of linked files: packed, not looked up.
 void NoteListedPicture(BuildState& state, TextView found) {
+    if (HasControlByte(found))
+        NoteUnpublishableName(state, "img/" + Text(found), PageFileName(state.CurrentPage));
     AddName(state.Checks.ListedPictures, found);
+}
+
+// A name with a control character cannot reach a host whole: a line end
+// in it would end the line of the transfer that carries it.
+namespace {
+
+Text UnpublishableNameLine(TextView name, TextView pageFile) {
+    return ReadableText(name) + " (" + Text(pageFile) +
+           ") is not published: its name holds a control character";
+}
+
+}  // namespace
+
+void NoteUnpublishableName(BuildState& state, TextView name, TextView pageFile) {
+    if (HasControlByte(name)) AddWarningLine(state, UnpublishableNameLine(name, pageFile));
 }
 
 namespace {
@@ -672,6 +690,8 @@ void FinishSiteChecks(BuildState& state) {
         Text onDisk;
         switch (FindInProject(state, target, onDisk)) {
             case Presence::There:
+                if (HasControlByte(target))
+                    AddProblem(state.Warnings, UnpublishableNameLine(target, reference.FirstPage));
                 break;
             case Presence::OtherCase:
                 AddProblem(state.Warnings, target + " is " + onDisk +

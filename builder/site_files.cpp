@@ -17,7 +17,8 @@ Text LowerCase(TextView text) {
 // "img/a.png"); empty text for a name that leaves the project or could not
 // be a file's.
 Text PublishedName(TextView linked) {
-    if (!NameStaysInProject(linked) || linked.find_first_of("\\*?") != TextView::npos)
+    if (!NameStaysInProject(linked) || linked.find_first_of("\\*?") != TextView::npos ||
+        HasControlByte(linked))
         return Text();
     Text name;
     size_t from = 0;
@@ -57,6 +58,7 @@ void CollectSiteFiles(BuildState& state, const Text& scriptPath, SiteFiles& site
     UseUtf8Names(false);
     site.Folder = state.Utf8Names ? state.ProjectFolder : PathInUtf8(state.ProjectFolder);
     site.Names.clear();
+    site.PageCount = state.PageCount + 1;
     for (const Text& link : linked) {
         const Text name = PublishedName(link);
         if (name.empty() || IsPrivateFile(name, scriptPath)) continue;

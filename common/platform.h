@@ -190,6 +190,13 @@ bool RenameOver(const Text& from, const Text& to);
 // Removes a regular file whatever its name (a hidden one too); never a
 // folder.
 bool RemoveAnyFile(const Text& path);
+// Creates a new file for writing, never opening one that is there: a name
+// taken (by a file, a folder or a link, wherever the link leads) is
+// refused. Written and closed as PlatformOpenForWriting's files are.
+bool CreateNewFile(const Text& path, PlatformFile& file);
+// True when the name is a link itself (a symbolic link, or on Windows any
+// reparse point: a junction too), not what it leads to.
+bool IsLink(const Text& path);
 // The system's folder for temporary files, with its trailing separator.
 Text TemporaryFolder();
 // %SystemRoot% on Windows; empty text elsewhere.

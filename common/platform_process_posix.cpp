@@ -66,6 +66,21 @@ bool RemoveAnyFile(const Text& path) {
     return unlink(osPath.c_str()) == 0;
 }
 
+bool CreateNewFile(const Text& path, PlatformFile& file) {
+    const int fd =
+        open(PosixOsPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    file = PlatformFile();
+    file.Handle = fd;
+    file.Regular = true;
+    return true;
+}
+
+bool IsLink(const Text& path) {
+    struct stat info;
+    return lstat(PosixOsPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 Text TemporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
     Text path = folder != nullptr && folder[0] != 0 ? Text(folder) : Text("/tmp");

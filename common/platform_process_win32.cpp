@@ -82,6 +82,22 @@ bool RemoveAnyFile(const Text& path) {
     return DeleteFileW(wide.c_str()) != 0;
 }
 
+bool CreateNewFile(const Text& path, PlatformFile& file) {
+    const HANDLE handle = CreateFileW(WideFromText(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    file = PlatformFile();
+    file.Handle = reinterpret_cast<intptr_t>(handle);
+    file.Regular = true;
+    return true;
+}
+
+bool IsLink(const Text& path) {
+    const DWORD attributes = GetFileAttributesW(WideFromText(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 Text TemporaryFolder() {
     wchar_t buffer[MAX_PATH + 2];
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);

@@ -276,6 +276,13 @@ void AppendNumber(Text& text, long long n) {
 }
 
 // The one-byte text whose code is 97 + n, taken modulo 256.
+bool HasControlByte(TextView text) {
+    for (char c : text) {
+        if (IsControlByte(c)) return true;
+    }
+    return false;
+}
+
 bool EqualIgnoringAsciiCase(TextView a, TextView b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -38,6 +38,13 @@ inline char AsciiUpper(char c) {
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
+// A control character: codes 0 to 31 and 127 (DEL), which no name that
+// leaves the program for a host or a batch line may hold.
+inline bool IsControlByte(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b < 32 || b == 127;
+}
+bool HasControlByte(TextView text);
 // True when the texts are the same but for the case of ASCII letters.
 bool EqualIgnoringAsciiCase(TextView a, TextView b);
 // The value of a hexadecimal digit of either case, or -1.

@@ -1,5 +1,6 @@
 // publish/publish_folder.cpp -- a folder as the target: each file written
-// beside its place under a temporary name and renamed over it.
+// beside its place under a fresh temporary name, created new, and renamed
+// over it. Nothing is written, renamed or removed through a link there.
 #include <set>
 
 #include "common/output_file.h"
@@ -14,8 +15,19 @@ Text FolderOf(const Text& name) {
     return slash == Text::npos ? Text() : name.substr(0, slash + 1);
 }
 
-// The folder and each of its parents, the target's own too.
-bool MakeFolders(const Text& path) {
+// The name itself, or the first folder on its way, that is a link on the
+// target; empty text when there is none.
+Text LinkOnTheWay(const PublishTarget& target, const Text& name) {
+    for (size_t slash = name.find('/'); slash != Text::npos; slash = name.find('/', slash + 1)) {
+        if (IsLink(target.Folder + name.substr(0, slash))) return name.substr(0, slash);
+    }
+    return IsLink(target.Folder + name) ? name : Text();
+}
+
+// The folders of the name below the target, each made when missing; the
+// target's own folder and its parents too.
+bool MakeFolders(const PublishTarget& target, const Text& name) {
+    const Text path = target.Folder + FolderOf(name);
     for (size_t at = 1; at < path.size(); ++at) {
         if ((path[at] == '/' || path[at] == '\\') && path[at - 1] != ':' &&
             !MakeFolder(path.substr(0, at))) {
@@ -25,16 +37,30 @@ bool MakeFolders(const Text& path) {
     return true;
 }
 
-// Writes the file under its temporary name, then renames it over its own.
+bool WriteNewFile(const Text& path, const Text& bytes) {
+    PlatformFile file;
+    if (!CreateNewFile(path, file)) return false;
+    const bool written = PlatformWriteAt(file, 0, bytes.data(), bytes.size());
+    return PlatformClose(file) && written;
+}
+
+// Writes the file under a temporary name of its own, then renames it over
+// its place.
 bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes) {
     const Text path = target.Folder + name;
     const Text temporary = target.Folder + TemporaryNameOf(name);
-    if (!MakeFolders(path)) {
+    if (!MakeFolders(target, name)) {
         ShowPublishFailure("cannot make the folder " + target.Folder + FolderOf(name) +
                            ": check that it may be written");
         return false;
     }
-    if (!WriteWholeFile(temporary, bytes)) {
+    const Text link = LinkOnTheWay(target, name);
+    if (!link.empty()) {
+        ShowPublishFailure(target.Folder + link +
+                           " is a link: pagloom writes nothing through a link on the target");
+        return false;
+    }
+    if (!WriteNewFile(temporary, bytes)) {
         RemoveAnyFile(temporary);
         ShowPublishFailure("cannot write " + temporary +
                            ": the disk may be full, or the folder may not be written");
@@ -48,30 +74,56 @@ bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes)
     return true;
 }
 
+// The list, believed only when it is a regular file and reads as a whole.
+void ReadList(const PublishTarget& target, TargetState& state) {
+    const Text path = target.Folder + kPublishedListName;
+    Text list;
+    if (IsLink(path)) {
+        state.Links.push_back(kPublishedListName);
+        return;
+    }
+    if (!ReadFileBytes(path, list)) return;
+    state.ListText = list;
+    state.ListTrusted = ParsePublishedList(list, state.Listed);
+}
+
 }  // namespace
 
 bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& site,
                       TargetState& state) {
-    Text list;
-    if (ReadFileBytes(target.Folder + kPublishedListName, list)) {
-        state.ListText = list;
-        state.Listed = ParsePublishedList(list);
-    }
+    ReadList(target, state);
     std::set<Text> names;
+    std::set<Text> inSite;
     std::set<Text> folders;
     for (const SiteFile& file : site) {
         names.insert(file.Name);
+        inSite.insert(file.Name);
         folders.insert(FolderOf(file.Name));
     }
     for (const PublishedFile& file : state.Listed)
         names.insert(file.Name);
+    std::set<Text> links;
     for (const Text& name : names) {
+        const Text link = LinkOnTheWay(target, name);
+        if (!link.empty()) {
+            links.insert(link);
+            continue;
+        }
         FolderEntry entry;
-        if (EntryOf(target.Folder + name, entry) && !entry.Folder) state.Sizes[name] = entry.Size;
+        if (!EntryOf(target.Folder + name, entry) || entry.Folder) continue;
+        state.Sizes[name] = entry.Size;
+        // A file to remove must be the one sent, byte for byte.
+        Text bytes;
+        if (inSite.count(name) == 0 && ReadFileBytes(target.Folder + name, bytes))
+            state.Hashes[name] = Sha256Hex(bytes);
     }
+    state.Links.insert(state.Links.end(), links.begin(), links.end());
     for (const Text& folder : folders) {
         std::vector<FolderEntry> entries;
-        if (!ListFolderEntries(target.Folder + folder, entries)) continue;
+        if (!LinkOnTheWay(target, folder.empty() ? folder : folder.substr(0, folder.size() - 1))
+                 .empty() ||
+            !ListFolderEntries(target.Folder + folder, entries))
+            continue;
         for (const FolderEntry& entry : entries) {
             if (!entry.Folder && IsTemporaryName(entry.Name))
                 state.LeftTemporaries.push_back(folder + entry.Name);
@@ -91,9 +143,10 @@ bool SendToFolder(const PublishTarget& target, const PublishPlan& plan, const Ta
         ShowSent(*file);
     }
     for (const Text& name : plan.Remove) {
-        if (!RemoveAnyFile(target.Folder + name) && PathExists(target.Folder + name)) {
-            ShowPublishFailure("cannot remove " + target.Folder + name +
-                               ": it may be held open or read-only");
+        const Text path = target.Folder + name;
+        if (!LinkOnTheWay(target, name).empty()) continue;
+        if (!RemoveAnyFile(path) && PathExists(path)) {
+            ShowPublishFailure("cannot remove " + path + ": it may be held open or read-only");
             return false;
         }
         ShowRemoved(name);

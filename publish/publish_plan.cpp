@@ -4,6 +4,9 @@
 // order that keeps every page's pictures there before the page and the
 // index last.
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <random>
 
 #include "builder/builder.h"
 #include "publish/publish_plan.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr char kSftpScheme[] = "sftp://";
 constexpr char kTemporarySuffix[] = ".pagloom-tmp";
+constexpr char kListHeading[] = "# pagloom: the files published here, as SHA-256, size and name";
 
 bool IsAbsoluteFolder(const Text& folder) {
     if (folder.empty()) return false;
@@ -46,7 +50,7 @@ bool ParseSftpTarget(const Text& typed, PublishTarget& target, Text& reason) {
         return part.find_first_of(" \t\r\n\"'\\") == Text::npos && (part.empty() || part[0] != '-');
     };
     if (target.User.empty() || target.Host.empty() || !portDigits || !plain(target.User) ||
-        !plain(target.Host) || target.Folder.find_first_of("\r\n") != Text::npos) {
+        !plain(target.Host) || HasControlByte(target.Folder)) {
         reason = "an SFTP target is sftp://user@host/path or sftp://user@host:port/path";
         return false;
     }
@@ -87,8 +91,7 @@ bool ParsePublishTarget(const Text& typed, const Text& projectFolder, PublishTar
 
 bool IsSafePublishedName(TextView name) {
     if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    if (name.find_first_of("\\\r\n") != TextView::npos || name.find(':') != TextView::npos)
-        return false;
+    if (name.find_first_of("\\:") != TextView::npos || HasControlByte(name)) return false;
     size_t from = 0;
     while (from <= name.size()) {
         size_t end = name.find('/', from);
@@ -97,13 +100,13 @@ bool IsSafePublishedName(TextView name) {
         if (part.empty() || part == "." || part == "..") return false;
         from = end + 1;
     }
-    return name != kPublishedListName;
+    return name != kPublishedListName && name != kPublishLockName;
 }
 
 // One line per file: its SHA-256, its size and its name, which runs to the
 // end of the line.
 Text PublishedListText(const std::vector<SiteFile>& files) {
-    Text text = "# pagloom: the files published here, as SHA-256, size and name\n";
+    Text text = Text(kListHeading) + "\n";
     for (const SiteFile& file : files) {
         text += file.Hash + ' ';
         AppendNumber(text, file.Size);
@@ -112,40 +115,72 @@ Text PublishedListText(const std::vector<SiteFile>& files) {
     return text;
 }
 
-std::vector<PublishedFile> ParsePublishedList(TextView text) {
-    std::vector<PublishedFile> files;
+namespace {
+
+bool IsLowerHex(TextView text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool ParseListLine(TextView line, PublishedFile& file) {
+    const size_t second = line.size() > 65 ? line.find(' ', 65) : TextView::npos;
+    if (second == TextView::npos || line[64] != ' ' || !IsLowerHex(line.substr(0, 64)))
+        return false;
+    const TextView size = line.substr(65, second - 65);
+    if (size.empty() || size.size() > 15 ||
+        !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    file.Hash = Text(line.substr(0, 64));
+    file.Size = std::stoll(Text(size));
+    file.Name = Text(line.substr(second + 1));
+    return IsSafePublishedName(file.Name);
+}
+
+}  // namespace
+
+// Written whole by pagloom, so every line ends with its line feed; a list
+// cut short or edited into another form is not believed in any part.
+bool ParsePublishedList(TextView text, std::vector<PublishedFile>& files) {
+    files.clear();
+    if (text.empty()) return true;
+    if (text.back() != '\n') return false;
     size_t from = 0;
     while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == TextView::npos) end = text.size();
+        const size_t end = text.find('\n', from);
         const TextView line = text.substr(from, end - from);
         from = end + 1;
-        const size_t first = line.find(' ');
-        const size_t second = first == TextView::npos ? first : line.find(' ', first + 1);
-        if (second == TextView::npos || first != 64) continue;
-        const TextView size = line.substr(first + 1, second - first - 1);
-        if (size.empty() || size.size() > 15 ||
-            !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
+        if (!line.empty() && line[0] == '#' && !HasControlByte(line)) continue;
         PublishedFile file;
-        file.Hash = Text(line.substr(0, first));
-        file.Size = std::stoll(Text(size));
-        file.Name = Text(line.substr(second + 1));
-        if (IsSafePublishedName(file.Name)) files.push_back(std::move(file));
+        if (!ParseListLine(line, file)) {
+            files.clear();
+            return false;
+        }
+        files.push_back(std::move(file));
     }
-    return files;
+    return true;
 }
 
 Text TemporaryNameOf(const Text& name) {
+    static std::mutex lock;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard<std::mutex> hold(lock);
+    char hex[17];
+    std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(random()));
     const size_t slash = name.find_last_of('/');
-    const size_t start = slash == Text::npos ? 0 : slash + 1;
-    return name.substr(0, start) + "." + name.substr(start) + kTemporarySuffix;
+    return name.substr(0, slash == Text::npos ? 0 : slash + 1) + "." + hex + kTemporarySuffix;
 }
 
 bool IsTemporaryName(TextView fileName) {
     const TextView suffix = kTemporarySuffix;
     return fileName.size() > suffix.size() + 1 && fileName[0] == '.' &&
            fileName.substr(fileName.size() - suffix.size()) == suffix;
+}
+
+bool ThroughLink(const Text& name, const TargetState& target) {
+    for (const Text& link : target.Links) {
+        if (name == link || (BeginsWith(name, link) && name[link.size()] == '/')) return true;
+    }
+    return false;
 }
 
 // A file is sent when the list does not name it with its size and hash, or
@@ -162,6 +197,7 @@ PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& ta
         const bool same = entry != listed.end() && entry->second->Size == size &&
                           entry->second->Hash == file.Hash && there != target.Sizes.end() &&
                           there->second == size;
+        if (plan.Blocked.empty() && ThroughLink(file.Name, target)) plan.Blocked = file.Name;
         if (same) continue;
         plan.Send.push_back(&file);
         plan.SendBytes += size;
@@ -178,9 +214,18 @@ PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& ta
     std::map<TextView, bool> inSite;
     for (const SiteFile& file : site)
         inSite[file.Name] = true;
+    // Only a regular file of the listed size (and bytes, where they can be
+    // read) is the one pagloom sent; a link, or a file put there since by
+    // someone else, is left.
     for (const PublishedFile& file : target.Listed) {
-        if (inSite.count(file.Name) == 0 && target.Sizes.count(file.Name) != 0)
-            plan.Remove.push_back(file.Name);
+        if (inSite.count(file.Name) != 0) continue;
+        const auto there = target.Sizes.find(file.Name);
+        const auto hash = target.Hashes.find(file.Name);
+        const bool through = ThroughLink(file.Name, target);
+        if (there == target.Sizes.end() && !through) continue;  // gone already
+        const bool ours = !through && there->second == file.Size &&
+                          (hash == target.Hashes.end() || hash->second == file.Hash);
+        (ours ? plan.Remove : plan.Kept).push_back(file.Name);
     }
     plan.ListText = PublishedListText(site);
     return plan;

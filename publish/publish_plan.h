@@ -10,6 +10,8 @@
 #include "common/text.h"
 
 constexpr char kPublishedListName[] = ".pagloom-published";
+// Held on the target while a publish runs there, beside the list.
+constexpr char kPublishLockName[] = ".pagloom-lock";
 
 // Where a site is published: an SFTP folder or a local folder.
 struct PublishTarget {
@@ -37,12 +39,17 @@ struct SiteFile {
     Text Hash;
 };
 
-// What a target holds now: its list (none before a first publish) and the
-// sizes of the files found there, by name.
+// What a target holds now: its list (none before a first publish), the
+// sizes of the regular files found there by name, and what must not be
+// written through or removed: links, and the files whose bytes are not the
+// ones the list names.
 struct TargetState {
-    Text ListText;  // as read; empty when there is none
+    Text ListText;            // as read; empty when there is none
+    bool ListTrusted = true;  // false when a line of it is not one pagloom writes
     std::vector<PublishedFile> Listed;
     std::map<Text, long long> Sizes;
+    std::map<Text, Text> Hashes;        // of the listed files a folder target holds, when read
+    std::vector<Text> Links;            // names of the site or of the list that are links there
     std::vector<Text> LeftTemporaries;  // from a publish cut off, to remove
 };
 
@@ -53,6 +60,8 @@ struct PublishPlan {
     size_t PagesFrom = 0;  // Send's first page, after the pictures and archives
     size_t IndexFrom = 0;  // and the index, after the pages
     std::vector<Text> Remove;
+    std::vector<Text> Kept;  // listed, gone from the site, but not the file pagloom sent
+    Text Blocked;            // a name of the site that is, or lies under, a link there
     Text ListText;
     long long SendBytes = 0;
 };
@@ -62,14 +71,19 @@ struct PublishPlan {
 // the project folder. False with the reason otherwise.
 bool ParsePublishTarget(const Text& typed, const Text& projectFolder, PublishTarget& target,
                         Text& reason);
-// The list as text, and back; lines that are no entry are passed over, as
-// are names that would leave the target.
+// The list as text, and back. A list is read whole or not at all: false
+// (and no file) when a line is not one PublishedListText writes, or a name
+// is not a plain name inside the target.
 Text PublishedListText(const std::vector<SiteFile>& files);
-std::vector<PublishedFile> ParsePublishedList(TextView text);
+bool ParsePublishedList(TextView text, std::vector<PublishedFile>& files);
 bool IsSafePublishedName(TextView name);
-// The temporary name a file is sent under, in its own folder.
+// The temporary name a file is sent under, in its own folder: a fresh
+// random one each time, which no earlier publish or other user can have
+// made ready, and short whatever the name's length.
 Text TemporaryNameOf(const Text& name);
 bool IsTemporaryName(TextView fileName);
+// True when the name, or a folder on its way, is a link on the target.
+bool ThroughLink(const Text& name, const TargetState& target);
 PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& target);
 
 // Reading a target's state and carrying out a plan, per kind of target.
@@ -90,15 +104,28 @@ void ShowPublishFailure(const Text& text);
 // The parts of the SFTP publish that need no server.
 std::vector<Text> SftpClientCandidates(const Text& systemRoot);
 std::vector<Text> SftpArguments(const Text& client, const PublishTarget& target);
-Text SftpQuoted(TextView name);
+// A path as one argument of a batch line: in double quotes, "\" before a
+// quote or backslash (glob characters in quotes are taken as themselves),
+// and "./" before a path that begins with "-", which the client would take
+// for an option. False for a path holding a control character, which no
+// batch line can carry.
+bool SftpArgument(TextView path, Text& argument);
+// The forms in which the client's listing may show a name: the bytes it
+// cannot print as "\" and three octal digits, in a UTF-8 locale and in the
+// C locale.
+std::vector<Text> SftpListedForms(TextView name);
 Text RemotePath(const PublishTarget& target, const Text& name);
 // A path on this machine as the client is handed it in a batch.
 Text SftpLocalPath(const Text& path);
-// The regular files of an "ls -lna" listing of one folder of the site
-// ("img/", or empty): their names and sizes, and the temporary files of a
-// publish cut off.
-void ParseSftpListing(TextView output, const Text& folder, std::map<Text, long long>& sizes,
-                      std::vector<Text>& temporaries);
+// An "ls -lna" listing of one folder of the site ("img/", or empty), by
+// the names as the client shows them: the regular files with their sizes,
+// the links, and the temporary files of a publish cut off.
+struct SftpListing {
+    std::map<Text, long long> Sizes;
+    std::vector<Text> Links;
+    std::vector<Text> Temporaries;
+};
+void ParseSftpListing(TextView output, const Text& folder, SftpListing& listing);
 // What to tell the user for the client's output of a failed run, or empty
 // text when nothing in it is known.
 Text SftpFailureAdvice(TextView output, const PublishTarget& target);

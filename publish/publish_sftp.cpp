@@ -30,6 +30,14 @@ Text FolderOf(const Text& name) {
     return slash == Text::npos ? Text() : name.substr(0, slash + 1);
 }
 
+// A path as a batch argument. Every path has been checked for control
+// characters before a batch is made (CheckSftpPaths), so none fails here.
+Text Quoted(const Text& path) {
+    Text argument;
+    SftpArgument(path, argument);
+    return argument;
+}
+
 bool FindSftpClient(Text& client) {
     for (const Text& candidate : SftpClientCandidates(SystemRootFolder())) {
         if (FindProgram(candidate, client)) return true;
@@ -119,9 +127,9 @@ Text RemoteFolderPath(const PublishTarget& target, const Text& folder) {
 // Lists the folders (each once) in one run of the client, after the
 // commands that the batch already holds.
 bool ListFolders(const Text& client, const PublishTarget& target, Text batch, size_t before,
-                 const std::vector<Text>& folders, SftpRun& run, TargetState& state) {
+                 const std::vector<Text>& folders, SftpRun& run, SftpListing& listing) {
     for (const Text& folder : folders)
-        batch += "-ls -lna " + SftpQuoted(RemoteFolderPath(target, folder)) + "\n";
+        batch += "-ls -lna " + Quoted(RemoteFolderPath(target, folder)) + "\n";
     if (!RunSftp(client, target, batch, run, [](size_t) {})) {
         ShowPublishFailure("cannot start " + client);
         return false;
@@ -130,11 +138,45 @@ bool ListFolders(const Text& client, const PublishTarget& target, Text batch, si
         ShowSftpFailure(target, run);
         return false;
     }
-    for (size_t i = 0; i < folders.size(); ++i) {
-        ParseSftpListing(run.PerCommand[before + i + 1], folders[i], state.Sizes,
-                         state.LeftTemporaries);
-    }
+    for (size_t i = 0; i < folders.size(); ++i)
+        ParseSftpListing(run.PerCommand[before + i + 1], folders[i], listing);
     return true;
+}
+
+// Each folder of the names, and every folder above it, so that a folder
+// that is a link shows in its parent's listing.
+std::set<Text> FoldersOf(const std::set<Text>& names) {
+    std::set<Text> folders = {Text()};
+    for (const Text& name : names) {
+        for (size_t at = name.find('/'); at != Text::npos; at = name.find('/', at + 1))
+            folders.insert(name.substr(0, at + 1));
+    }
+    return folders;
+}
+
+// The listing shows names as the client prints them: each name of the
+// site and of the list is found there in one of its printed forms, and a
+// name whose folder is a link there is a link.
+void TakeListing(const SftpListing& listing, const std::set<Text>& names, TargetState& state) {
+    std::set<Text> links(listing.Links.begin(), listing.Links.end());
+    const auto listedAs = [](const Text& name, const auto& found) {
+        for (const Text& form : SftpListedForms(name)) {
+            if (found.count(form) != 0) return form;
+        }
+        return Text();
+    };
+    std::set<Text> linked;
+    for (const Text& name : names) {
+        for (size_t at = name.find('/');; at = name.find('/', at + 1)) {
+            const Text part = at == Text::npos ? name : name.substr(0, at);
+            if (!listedAs(part, links).empty()) linked.insert(part);
+            if (at == Text::npos) break;
+        }
+        const Text form = listedAs(name, listing.Sizes);
+        if (!form.empty()) state.Sizes[name] = listing.Sizes.at(form);
+    }
+    state.Links.assign(linked.begin(), linked.end());
+    state.LeftTemporaries = listing.Temporaries;
 }
 
 // The list (missing before a first publish: "-" lets the batch go on) and
@@ -143,30 +185,36 @@ bool ListFolders(const Text& client, const PublishTarget& target, Text batch, si
 bool ReadListAndSizes(const Text& client, const PublishTarget& target,
                       const std::vector<SiteFile>& site, const Text& localList,
                       TargetState& state) {
-    std::set<Text> siteFolders = {Text()};
+    std::set<Text> names = {kPublishedListName};
     for (const SiteFile& file : site)
-        siteFolders.insert(FolderOf(file.Name));
-    const Text getList = "-get " + SftpQuoted(RemotePath(target, kPublishedListName)) + " " +
-                         SftpQuoted(SftpLocalPath(localList)) + "\n";
+        names.insert(file.Name);
+    const std::set<Text> siteFolders = FoldersOf(names);
+    const Text getList =
+        "-get " + Quoted(RemotePath(target, kPublishedListName)) + " " + Quoted(SftpLocalPath(localList)) + "\n";
     SftpRun first;
+    SftpListing listing;
     const bool listed =
         ListFolders(client, target, getList, 1,
-                    std::vector<Text>(siteFolders.begin(), siteFolders.end()), first, state);
+                    std::vector<Text>(siteFolders.begin(), siteFolders.end()), first, listing);
     Text list;
     if (listed && ReadFileBytes(localList, list)) {
         state.ListText = list;
-        state.Listed = ParsePublishedList(list);
+        state.ListTrusted = ParsePublishedList(list, state.Listed);
     }
     RemoveAnyFile(localList);
     if (!listed) return false;
+    for (const PublishedFile& file : state.Listed)
+        names.insert(file.Name);
     std::set<Text> more;
-    for (const PublishedFile& file : state.Listed) {
-        if (siteFolders.count(FolderOf(file.Name)) == 0) more.insert(FolderOf(file.Name));
+    for (const Text& folder : FoldersOf(names)) {
+        if (siteFolders.count(folder) == 0) more.insert(folder);
     }
-    if (more.empty()) return true;
     SftpRun second;
-    return ListFolders(client, target, Text(), 0, std::vector<Text>(more.begin(), more.end()),
-                       second, state);
+    if (!more.empty() && !ListFolders(client, target, Text(), 0,
+                                      std::vector<Text>(more.begin(), more.end()), second, listing))
+        return false;
+    TakeListing(listing, names, state);
+    return true;
 }
 
 // What one command of the send's batch tells when its echo is read.
@@ -194,15 +242,17 @@ std::mutex ProgressLock;
 
 void AddPlacing(SendBatch& batch, const PublishTarget& target, const Text& localPath,
                 const Text& name, const SiteFile* file) {
-    const Text temporary = SftpQuoted(RemotePath(target, TemporaryNameOf(name)));
-    batch.Commands += "put " + SftpQuoted(SftpLocalPath(localPath)) + " " + temporary + "\n";
+    const Text temporary = Quoted(RemotePath(target, TemporaryNameOf(name)));
+    batch.Commands += "put " + Quoted(SftpLocalPath(localPath)) + " " + temporary + "\n";
     batch.Steps.emplace_back();
-    batch.Commands += "rename " + temporary + " " + SftpQuoted(RemotePath(target, name)) + "\n";
+    batch.Commands += "rename " + temporary + " " + Quoted(RemotePath(target, name)) + "\n";
     batch.Steps.push_back({file, Text()});
 }
 
 void AddRemoval(SendBatch& batch, const PublishTarget& target, const Text& name, bool shown) {
-    batch.Commands += "-rm " + SftpQuoted(RemotePath(target, name)) + "\n";
+    // Without "-": a removal that fails stops the batch before the list
+    // is replaced, so that no name is told removed that is still there.
+    batch.Commands += Text(shown ? "rm " : "-rm ") + Quoted(RemotePath(target, name)) + "\n";
     batch.Steps.push_back({nullptr, shown ? name : Text()});
 }
 
@@ -217,7 +267,7 @@ void AddFolders(SendBatch& batch, const PublishTarget& target, const PublishPlan
     }
     if (!target.Folder.empty() && !plan.Send.empty()) folders.insert(Text());
     for (const Text& folder : folders) {
-        batch.Commands += "-mkdir " + SftpQuoted(RemoteFolderPath(target, folder)) + "\n";
+        batch.Commands += "-mkdir " + Quoted(RemoteFolderPath(target, folder)) + "\n";
         batch.Steps.emplace_back();
     }
 }

@@ -70,16 +70,74 @@ std::vector<Text> SftpArguments(const Text& client, const PublishTarget& target)
     return arguments;
 }
 
-// In double quotes, with "\" before each quote and backslash: the client
-// takes every other byte as it is, and a glob character in quotes as
-// itself.
-Text SftpQuoted(TextView name) {
-    Text quoted = "\"";
-    for (char c : name) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
+bool SftpArgument(TextView path, Text& argument) {
+    argument = "\"";
+    if (!path.empty() && path[0] == '-') argument += "./";
+    for (char c : path) {
+        if (IsControlByte(c)) return false;
+        if (c == '"' || c == '\\') argument += '\\';
+        argument += c;
     }
-    return quoted + "\"";
+    argument += '"';
+    return true;
+}
+
+namespace {
+
+void AppendOctal(Text& text, unsigned char byte) {
+    text += '\\';
+    text += static_cast<char>('0' + (byte >> 6));
+    text += static_cast<char>('0' + ((byte >> 3) & 7));
+    text += static_cast<char>('0' + (byte & 7));
+}
+
+// The length of the UTF-8 character at the start of the bytes that the
+// client prints as it is (a code point of U+00A0 or more), or 0.
+size_t PrintableUtf8Length(TextView bytes) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                          : lead >= 0xE0               ? 3
+                          : lead >= 0xC2               ? 2
+                                                       : 0;
+    if (length == 0 || length > bytes.size() || lead >= 0xF5) return 0;
+    unsigned long code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const unsigned long least[] = {0, 0, 0xA0, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+Text ListedForm(TextView name, bool utf8) {
+    Text form;
+    for (size_t at = 0; at < name.size();) {
+        const unsigned char byte = static_cast<unsigned char>(name[at]);
+        const size_t printable = utf8 && byte >= 0x80 ? PrintableUtf8Length(name.substr(at)) : 0;
+        if (printable > 0) {
+            form.append(name.substr(at, printable));
+            at += printable;
+            continue;
+        }
+        if (byte < 0x20 || byte >= 0x7F) {
+            AppendOctal(form, byte);
+        } else {
+            form += static_cast<char>(byte);
+        }
+        ++at;
+    }
+    return form;
+}
+
+}  // namespace
+
+std::vector<Text> SftpListedForms(TextView name) {
+    std::vector<Text> forms = {ListedForm(name, true)};
+    const Text plain = ListedForm(name, false);
+    if (plain != forms[0]) forms.push_back(plain);
+    return forms;
 }
 
 // The client reads a local path itself, in our current folder: it gets
@@ -99,9 +157,8 @@ Text RemotePath(const PublishTarget& target, const Text& name) {
 
 // A listing line: mode, links, owner, group, size, the date in three
 // fields, then the path as the client gives it, of which the name is the
-// part after the last "/".
-void ParseSftpListing(TextView output, const Text& folder, std::map<Text, long long>& sizes,
-                      std::vector<Text>& temporaries) {
+// part after the last "/" (a link's own name, before " -> ").
+void ParseSftpListing(TextView output, const Text& folder, SftpListing& listing) {
     std::vector<TextView> fields;
     size_t from = 0;
     while (from < output.size()) {
@@ -110,14 +167,23 @@ void ParseSftpListing(TextView output, const Text& folder, std::map<Text, long l
         const TextView line = output.substr(from, end - from);
         from = end + 1;
         TextView path;
-        if (line.empty() || line[0] != '-' || !SplitFields(line, 8, fields, path)) continue;
+        if (line.empty() || (line[0] != '-' && line[0] != 'l') ||
+            !SplitFields(line, 8, fields, path))
+            continue;
         if (!IsDigits(fields[4]) || fields[4].size() > 18 || path.empty()) continue;
+        if (line[0] == 'l') {
+            path = path.substr(0, path.find(" -> "));
+            const size_t slash = path.find_last_of('/');
+            listing.Links.push_back(folder +
+                                    Text(slash == TextView::npos ? path : path.substr(slash + 1)));
+            continue;
+        }
         const size_t slash = path.find_last_of('/');
         const Text name(slash == TextView::npos ? path : path.substr(slash + 1));
         if (IsTemporaryName(name)) {
-            temporaries.push_back(folder + name);
+            listing.Temporaries.push_back(folder + name);
         } else {
-            sizes[folder + name] = std::stoll(Text(fields[4]));
+            listing.Sizes[folder + name] = std::stoll(Text(fields[4]));
         }
     }
 }

@@ -201,12 +201,17 @@ async function checkPublish(options, checks) {
         const publish = (input = '5\nsite.build.txt\n', runEnv = env) => runProgram(options, project, input, runEnv);
         const logMark = () => (server ? server.logSize() : 0);
         // What the server's log shows as written, as names of the target.
-        const writtenOnServer = (mark) => (server ? server.writtenSince(mark).map((p) => path.relative(remote, p).split(path.sep).join('/')).sort() : null);
+        const onTarget = (paths) => paths.map((p) => path.relative(remote, p).split(path.sep).join('/')).sort();
+        const writtenOnServer = (mark) => (server ? onTarget(server.writtenSince(mark)) : null);
+        // Every file is written under a fresh temporary name of its own
+        // and renamed over its place.
         const expectWritten = (mark, names) => {
             if (!server) return;
             const written = writtenOnServer(mark);
-            const wanted = names.map((name) => name.replace(/([^/]*)$/, '.$1.pagloom-tmp')).sort();
-            expect(JSON.stringify(written) === JSON.stringify(wanted), `the server wrote ${JSON.stringify(written)}, not ${JSON.stringify(wanted)}`);
+            const renamed = onTarget(server.renamedSince(mark));
+            expect(JSON.stringify(renamed) === JSON.stringify([...names].sort()), `the server renamed ${JSON.stringify(renamed)}, not ${JSON.stringify(names)}`);
+            expect(written.length === names.length && written.every((name) => /(^|\/)\.[0-9a-f]{16}\.pagloom-tmp$/.test(name)),
+                   `the server wrote ${JSON.stringify(written)}`);
         };
 
         await checks.step('5 -n asks for the target, remembers it, lists every file and sends nothing', async () => {
@@ -338,12 +343,13 @@ async function checkPublish(options, checks) {
             fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('</body>', '<!-- new footer --></body>'), 'latin1');
             const mark = logMark();
             const session = startProgram(options, project, '5\nsite.build.txt\n', env);
-            const partial = path.join(remote, 'zip', '.MySoft2.zip.pagloom-tmp');
+            const partial = () => fs.existsSync(path.join(remote, 'zip')) &&
+                fs.readdirSync(path.join(remote, 'zip')).some((name) => name.endsWith('.pagloom-tmp'));
             if (server) {
-                await waitUntil(() => server.writtenSince(mark).some((p) => p.endsWith('.MySoft2.zip.pagloom-tmp')), 60000, 'the archive sent');
+                await waitUntil(() => server.writtenSince(mark).some((p) => p.includes('/zip/.')), 60000, 'the archive sent');
                 process.kill(Number(fs.readFileSync(server.serverPid, 'utf8')), 'SIGKILL');
             } else {
-                await waitUntil(() => fs.existsSync(partial), 60000, 'the archive written');
+                await waitUntil(partial, 60000, 'the archive written');
                 session.child.kill('SIGKILL');
             }
             await Promise.race([session.ended, sleep(60000)]);

@@ -90,6 +90,11 @@ export async function startSshServer(folder) {
             const text = fs.existsSync(log) ? fs.readFileSync(log).subarray(size).toString('utf8') : '';
             return [...text.matchAll(/^open "(.*)" flags WRITE/gm)].map((m) => m[1]);
         },
+        // The names that files were renamed to since then.
+        renamedSince: (size) => {
+            const text = fs.existsSync(log) ? fs.readFileSync(log).subarray(size).toString('utf8') : '';
+            return [...text.matchAll(/^posix-rename old ".*" new "(.*)"$/gm)].map((m) => m[1]);
+        },
     };
 }
 

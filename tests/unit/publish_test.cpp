@@ -89,23 +89,52 @@ SiteFile MakeFile(const Text& name, const Text& bytes) {
     return {name, "P/" + name, static_cast<long long>(bytes.size()), Sha256Hex(bytes)};
 }
 
-TEST(PublishedList, RoundTripAndUnsafeNames) {
+TEST(PublishedList, RoundTrip) {
     const std::vector<SiteFile> files = {MakeFile("index.html", "<html>"),
                                          MakeFile("img/a b \"c\" #1.png", "png")};
-    const Text text = PublishedListText(files);
-    const std::vector<PublishedFile> listed = ParsePublishedList(text);
+    std::vector<PublishedFile> listed;
+    ASSERT_TRUE(ParsePublishedList(PublishedListText(files), listed));
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1].Name, "img/a b \"c\" #1.png");
     EXPECT_EQ(listed[1].Size, 3);
     EXPECT_EQ(listed[1].Hash, files[1].Hash);
+    EXPECT_TRUE(ParsePublishedList("", listed));
+    EXPECT_TRUE(listed.empty());
+}
+
+// One line that pagloom does not write makes the whole list untrusted:
+// nothing of it is removed.
+TEST(PublishedList, ReadWholeOrNotAtAll) {
     const Text hash(64, 'a');
-    const Text hostile = "# a comment\n" + hash + " 3 ../outside.txt\n" + hash + " 3 /etc/x\n" +
-                         hash + " 3 img/../../x\n" + hash + " 3 a\\b\n" + hash + " x3 page.html\n" +
-                         hash + " 3 .pagloom-published\n" + "short 3 page.html\n" + hash +
-                         " 3 ok.html\n";
-    const std::vector<PublishedFile> kept = ParsePublishedList(hostile);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].Name, "ok.html");
+    const Text good = "# a comment\n" + hash + " 3 ok.html\n";
+    const Text rows[] = {
+        hash + " 3 ../outside.txt\n",
+        hash + " 3 /etc/x\n",
+        hash + " 3 img/../../x\n",
+        hash + " 3 a\\b\n",
+        hash + " 3 C:x\n",
+        hash + " x3 page.html\n",
+        hash + " 3 .pagloom-published\n",
+        hash + " 3 .pagloom-lock\n",
+        "short 3 page.html\n",
+        Text(64, 'G') + " 3 page.html\n",
+        hash + " 3 index.html" + Text(1, '\0') + "zzz\n",
+        hash + " 3 page\r.html\n",
+        hash + " 3 \n",
+        hash + "  3 page.html\n",
+        "\n",
+        hash + " 3 cut-off.html",  // no line end: the list was cut short
+    };
+    for (const Text& row : rows) {
+        SCOPED_TRACE(row);
+        std::vector<PublishedFile> listed = {PublishedFile()};
+        EXPECT_FALSE(ParsePublishedList(good + row, listed));
+        EXPECT_TRUE(listed.empty());
+    }
+    std::vector<PublishedFile> listed;
+    ASSERT_TRUE(ParsePublishedList(good, listed));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].Name, "ok.html");
 }
 
 TEST(PublishPlan, SendsWhatChangedInOrderAndRemovesWhatWentAway) {
@@ -153,9 +182,48 @@ TEST(PublishPlan, FirstPublishSendsEverything) {
     EXPECT_EQ(noPages.IndexFrom, 1u);
 }
 
+// Only a regular file of the listed size and bytes is removed; anything
+// else the list names is kept, and a site file under a link there blocks
+// the publish.
+TEST(PublishPlan, RemovesOnlyWhatPagloomSent) {
+    const std::vector<SiteFile> site = {MakeFile("index.html", "i"), MakeFile("img/new.png", "n")};
+    TargetState target;
+    const auto list = [&target](const Text& name, long long size, const Text& hash,
+                                long long sizeThere, const Text& hashThere) {
+        target.Listed.push_back({name, size, hash});
+        if (sizeThere >= 0) target.Sizes[name] = sizeThere;
+        if (!hashThere.empty()) target.Hashes[name] = hashThere;
+    };
+    const Text a(64, 'a');
+    const Text b(64, 'b');
+    list("old.html", 4, a, 4, a);       // ours: removed
+    list("old2.html", 4, a, 4, "");     // over SFTP, no hash: its size tells
+    list("keep-me.txt", 4, a, 5, "");   // another size: someone else's now
+    list("img/mine.png", 4, a, 4, b);   // other bytes of the same size
+    list("gone.html", 4, a, -1, "");    // not there any more
+    list("linked/x.html", 4, a, 4, a);  // through a link on the target
+    list("link.html", 4, a, -1, "");    // a link itself
+    target.Links = {"linked", "link.html"};
+    PublishPlan plan = PlanPublish(site, target);
+    EXPECT_EQ(plan.Remove, (std::vector<Text>{"old.html", "old2.html"}));
+    EXPECT_EQ(plan.Kept,
+              (std::vector<Text>{"keep-me.txt", "img/mine.png", "linked/x.html", "link.html"}));
+    EXPECT_EQ(plan.Blocked, "");
+    target.Links.push_back("img");
+    EXPECT_EQ(PlanPublish(site, target).Blocked, "img/new.png");
+    EXPECT_TRUE(ThroughLink("img/a/b.png", target));
+    EXPECT_FALSE(ThroughLink("imgs/b.png", target));
+}
+
 TEST(PublishPlan, TemporaryNames) {
-    EXPECT_EQ(TemporaryNameOf("index.html"), ".index.html.pagloom-tmp");
-    EXPECT_EQ(TemporaryNameOf("img/a b.png"), "img/.a b.png.pagloom-tmp");
+    const Text first = TemporaryNameOf("index.html");
+    const Text second = TemporaryNameOf("index.html");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(IsTemporaryName(first));
+    EXPECT_EQ(first.size(), 1 + 16 + 12u);
+    const Text nested = TemporaryNameOf("img/" + Text(250, 'x') + ".png");
+    EXPECT_EQ(nested.substr(0, 5), "img/.");
+    EXPECT_EQ(nested.size(), 4 + 1 + 16 + 12u);
     EXPECT_TRUE(IsTemporaryName(".a b.png.pagloom-tmp"));
     EXPECT_FALSE(IsTemporaryName("a.png.pagloom-tmp"));
     EXPECT_FALSE(IsTemporaryName(".pagloom-tmp"));
@@ -189,8 +257,6 @@ TEST(SftpClient, ArgumentsAndQuoting) {
                                         "2222",
                                         "ann@example.org"};
     EXPECT_EQ(arguments, expected);
-    EXPECT_EQ(SftpQuoted("img/a b \"c\" #1 [x] *.png"), "\"img/a b \\\"c\\\" #1 [x] *.png\"");
-    EXPECT_EQ(SftpQuoted("C:\\Temp\\x"), "\"C:\\\\Temp\\\\x\"");
     EXPECT_EQ(SftpLocalPath("-site/img/a.png"), "./-site/img/a.png");
 #ifdef _WIN32
     EXPECT_EQ(SftpLocalPath("C:\\site\\img/a.png"), "C:\\site\\img/a.png");
@@ -205,20 +271,65 @@ TEST(SftpClient, ArgumentsAndQuoting) {
     EXPECT_EQ(RemotePath(target, "index.html"), "index.html");
 }
 
+// Every byte in a name: a control character is refused, a quote and a
+// backslash are escaped, every other byte goes as it is (the client takes
+// glob characters in quotes as themselves), and a leading "-" is no option.
+TEST(SftpClient, EveryByteOfANameInABatchArgument) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const char c = static_cast<char>(byte);
+        const Text name = "img/a" + Text(1, c) + "b.png";
+        Text argument;
+        const bool control = byte < 32 || byte == 127;
+        ASSERT_EQ(SftpArgument(name, argument), !control);
+        if (control) continue;
+        const Text escaped = c == '"' || c == '\\' ? "\\" + Text(1, c) : Text(1, c);
+        EXPECT_EQ(argument, "\"img/a" + escaped + "b.png\"");
+        EXPECT_EQ(argument.find_first_of("\r\n"), Text::npos);
+    }
+    const struct {
+        const char* path;
+        const char* argument;
+    } rows[] = {
+        {"img/a b \"c\" #1 [x] *?.png", "\"img/a b \\\"c\\\" #1 [x] *?.png\""},
+        {"C:\\Temp\\x", "\"C:\\\\Temp\\\\x\""},
+        {"-lead.png", "\"./-lead.png\""},
+        {"-site/index.html", "\"./-site/index.html\""},
+        {"img/-lead.png", "\"img/-lead.png\""},
+        {"!cd;id", "\"!cd;id\""},
+        {"", "\"\""},
+    };
+    for (const auto& row : rows) {
+        Text argument;
+        ASSERT_TRUE(SftpArgument(row.path, argument));
+        EXPECT_EQ(argument, row.argument);
+    }
+}
+
+TEST(SftpClient, ListedForms) {
+    EXPECT_EQ(SftpListedForms("img/a b.png"), std::vector<Text>{"img/a b.png"});
+    EXPECT_EQ(SftpListedForms("\xc3\xa9t\xc3\xa9"),
+              (std::vector<Text>{"\xc3\xa9t\xc3\xa9", "\\303\\251t\\303\\251"}));
+    EXPECT_EQ(SftpListedForms("a\xff"
+                              "b\x7f"),
+              std::vector<Text>{"a\\377b\\177"});
+    EXPECT_EQ(SftpListedForms("\xc2\x85"), std::vector<Text>{"\\302\\205"});
+}
+
 TEST(SftpClient, Listing) {
     const Text output =
         "drwxr-xr-x    ? 0        0            4096 Jan  1 00:56 www/img/.\n"
         "-rw-r--r--    ? 1000     1000           89 Jan  1 00:56 www/img/a b\"c#d.png\n"
         "-rw-r--r--    1 1000     1000        12345 Dec 31  2026 www/img/  lead.png\n"
         "-rw-r--r--    1 1000     1000            7 Dec 31  2026 www/img/.x.png.pagloom-tmp\n"
-        "lrwxrwxrwx    1 1000     1000            7 Dec 31  2026 www/img/link\n"
+        "lrwxrwxrwx    1 1000     1000            7 Dec 31  2026 www/img/link -> /etc\n"
         "Can't ls: \"www/img\" not found\n";
-    std::map<Text, long long> sizes;
-    std::vector<Text> temporaries;
-    ParseSftpListing(output, "img/", sizes, temporaries);
-    EXPECT_EQ(sizes,
+    SftpListing listing;
+    ParseSftpListing(output, "img/", listing);
+    EXPECT_EQ(listing.Sizes,
               (std::map<Text, long long>{{"img/a b\"c#d.png", 89}, {"img/  lead.png", 12345}}));
-    EXPECT_EQ(temporaries, std::vector<Text>{"img/.x.png.pagloom-tmp"});
+    EXPECT_EQ(listing.Temporaries, std::vector<Text>{"img/.x.png.pagloom-tmp"});
+    EXPECT_EQ(listing.Links, std::vector<Text>{"img/link"});
 }
 
 TEST(SftpClient, FailureAdvice) {
