@@ -181,6 +181,184 @@ function replaced(before, after) {
     return [...after.keys()].filter((name) => before.get(name) !== after.get(name)).sort();
 }
 
+// --- a hostile project, target and day ------------------------------------------
+
+function editHeader(project, addition) {
+    const header = path.join(project, 'templates', 'site.header.html');
+    const text = fs.readFileSync(header, 'latin1');
+    fs.writeFileSync(header, text.replace('</head>', `${addition}</head>`), 'latin1');
+    return () => fs.writeFileSync(header, text, 'latin1');
+}
+
+// The steps that turn a project folder, a target shared with others and a
+// careless day against the author; each leaves the project and the target
+// as it found them, in step.
+async function checkHostile(options, checks, {project, remote, parent, target, publish, server}) {
+    const links = !options.wine;  // no symbolic links, nor line ends in names, under Wine
+    const outside = path.join(parent, 'outside');
+    fs.mkdirSync(outside);
+
+    if (links) {
+        await checks.step('a folder name with a line end runs no command, is warned of and not published', async () => {
+            const odd = 'css\n!cd;id>PWNED #';
+            const pwned = [path.join(os.homedir(), 'PWNED'), path.join(project, 'PWNED'), path.join(project, 'css')];
+            for (const file of pwned) fs.rmSync(file, {force: true, recursive: true});
+            fs.mkdirSync(path.join(project, odd));
+            fs.writeFileSync(path.join(project, odd, 'style.css'), 'body{}');
+            fs.writeFileSync(path.join(project, 'img', 'x\n!id>PWNED_screenshot9.png'), 'png');
+            const restore = editHeader(project, '<link rel="stylesheet" href="css%0A!cd;id>PWNED %23/style.css">');
+            try {
+                for (const input of ['5 -n\nsite.build.txt\n', '5\nsite.build.txt\n']) {
+                    const session = await publish(input);
+                    expect(session.status === 0, said(session));
+                    expect(session.out.includes('css[control character 10]!cd;id>PWNED #/style.css (page1.html) is not published: its name holds a control character'), said(session));
+                    for (const file of pwned) expect(!fs.existsSync(file), `${file} appeared:\n${said(session)}`);
+                }
+                expect(readTree(remote).size > 0 && [...readTree(remote).keys()].every((name) => !name.includes('\n')), 'a name with a line end was published');
+            } finally {
+                restore();
+                fs.rmSync(path.join(project, odd), {recursive: true});
+                fs.rmSync(path.join(project, 'img', 'x\n!id>PWNED_screenshot9.png'));
+            }
+            expectExactSite(project, remote);
+        });
+
+        await checks.step('a link in the project that leads out of it is not published', async () => {
+            fs.writeFileSync(path.join(outside, 'id_ed25519'), 'PRIVATE KEY');
+            fs.symlinkSync(outside, path.join(project, 'img', 'keys'));
+            const restore = editHeader(project, '<link rel="icon" href="img/keys/id_ed25519">');
+            try {
+                const session = await publish();
+                expect(session.status === 0, said(session));
+                expect(session.out.includes('img/keys/id_ed25519 leads out of the project folder: not published'), said(session));
+                expect(!fs.existsSync(path.join(remote, 'img', 'keys')), 'the key was published');
+            } finally {
+                restore();
+                fs.rmSync(path.join(project, 'img', 'keys'));
+            }
+            expect((await publish()).status === 0, 'the publish after');
+        });
+
+        await checks.step('a link on the target is never written through; a publish that meets one stops', async () => {
+            const victim = path.join(outside, 'victim.txt');
+            fs.writeFileSync(victim, 'the outside file');
+            // The temporary name an earlier publish would have used, made ready.
+            fs.symlinkSync(victim, path.join(remote, '.page1.html.pagloom-tmp'));
+            editScript(project, 'Odd text, changed', 'Odd text, changed once more');
+            let session = await publish();
+            expect(session.status === 0, said(session));
+            expect(fs.readFileSync(victim, 'utf8') === 'the outside file', 'the outside file was written');
+            expect(!fs.lstatSync(path.join(remote, 'page4.html')).isSymbolicLink(), 'page4.html is a link');
+            // A page's place, and a folder, made links to outside.
+            for (const [name, link] of [['page4.html', victim], ['zip', outside]]) {
+                const place = path.join(remote, name);
+                const away = `${place}.away`;
+                fs.renameSync(place, away);
+                fs.symlinkSync(link, place);
+                editScript(project, 'Odd text, changed once more', 'Odd text, changed');
+                fs.writeFileSync(path.join(project, 'zip', 'MySoft3.zip'), `PK\x05\x06 ${name}`);
+                session = await publish();
+                expect(session.status === 1, said(session));
+                expect(session.err.includes(`holds a link at ${name}`), said(session));
+                expect(fs.readFileSync(victim, 'utf8') === 'the outside file', 'the outside file was written');
+                expect(fs.readdirSync(outside).sort().join() === 'id_ed25519,victim.txt', `outside: ${fs.readdirSync(outside)}`);
+                fs.rmSync(place);
+                fs.renameSync(away, place);
+                editScript(project, 'Odd text, changed', 'Odd text, changed once more');
+            }
+            editScript(project, 'Odd text, changed once more', 'Odd text, changed');
+            session = await publish();
+            expect(session.status === 0, said(session));
+            fs.rmSync(path.join(remote, '.page1.html.pagloom-tmp'), {force: true});
+            expectExactSite(project, remote);
+        });
+    }
+
+    await checks.step('only the files pagloom sent are removed; a list it did not write removes nothing', async () => {
+        const site = [...expectedSite(project)];
+        const list = path.join(remote, '.pagloom-published');
+        const listed = fs.readFileSync(list, 'utf8');
+        // A list naming the site's index as "index.html\0zzz", and others'
+        // files: not believed in any part.
+        const hash = crypto.createHash('sha256').update(fs.readFileSync(path.join(remote, 'index.html'))).digest('hex');
+        fs.writeFileSync(path.join(remote, 'keep-me.txt'), 'mine');
+        fs.writeFileSync(list, `${listed}${hash} ${fs.statSync(path.join(remote, 'index.html')).size} index.html\0zzz\n` +
+                               `${'0'.repeat(64)} 4 keep-me.txt\n`);
+        let session = await publish();
+        expect(session.status === 0, said(session));
+        expect(session.out.includes('is not one pagloom wrote: every file is sent again and none is removed'), said(session));
+        expect(session.removed.length === 0 && session.sent.length === site.length, said(session));
+        expect(fs.existsSync(path.join(remote, 'keep-me.txt')) && fs.existsSync(path.join(remote, 'index.html')), 'a file was removed');
+        // A listed file that someone else has replaced since is kept.
+        fs.writeFileSync(list, `${fs.readFileSync(list, 'utf8')}${'0'.repeat(64)} 4 keep-me.txt\n`);
+        fs.writeFileSync(path.join(remote, 'keep-me.txt'), 'mine, longer');
+        session = await publish();
+        expect(session.status === 0, said(session));
+        expect(session.out.includes('kept keep-me.txt: it is not the file pagloom sent'), said(session));
+        expect(fs.readFileSync(path.join(remote, 'keep-me.txt'), 'utf8') === 'mine, longer', 'keep-me.txt was removed');
+        fs.rmSync(path.join(remote, 'keep-me.txt'));
+        expect((await publish()).status === 0, 'the publish after');
+        expectExactSite(project, remote);
+    });
+
+    await checks.step('a name that begins with "-" is sent and removed', async () => {
+        fs.writeFileSync(path.join(project, '-lead.png'), 'png');
+        const restore = editHeader(project, '<link rel="icon" href="-lead.png">');
+        let session = await publish();
+        expect(session.status === 0 && session.sent.includes('-lead.png'), said(session));
+        expect(fs.readFileSync(path.join(remote, '-lead.png'), 'utf8') === 'png', 'no -lead.png');
+        restore();
+        session = await publish();
+        expect(session.status === 0 && session.removed.includes('-lead.png'), said(session));
+        expect(!fs.existsSync(path.join(remote, '-lead.png')), '-lead.png is still there');
+        fs.rmSync(path.join(project, '-lead.png'));
+        expectExactSite(project, remote);
+    });
+
+    await checks.step('an empty script publishes nothing; a publish that removes most of the site asks first', async () => {
+        const script = path.join(project, 'site.build.txt');
+        const text = fs.readFileSync(script, 'latin1');
+        const before = stamps(remote);
+        try {
+            fs.writeFileSync(script, '');
+            let session = await publish();
+            expect(session.status === 1 && session.err.includes('nothing published: the script makes no page'), said(session));
+            expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+            // One page left of four: most of the list goes.
+            fs.writeFileSync(script, text.replace(/(PAGENAME:[\s\S]*?#{5,}\r?\n)[\s\S]*(# END OF SCRIPT)/, '$1$2'));
+            const question = /^This publish removes (\d+) of (\d+) files from .* \(the site now has 1 page; it had 4\)/m;
+            session = await publish('5 -n\nsite.build.txt\n');
+            expect(session.status === 0 && question.test(session.out), said(session));
+            for (const answer of ['', 'n\n']) {
+                session = await publish(`5\nsite.build.txt\n${answer}`);
+                expect(session.status === 1 && question.test(session.out) && session.out.includes('Go on? [y/N]'), said(session));
+                expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+            }
+        } finally {
+            fs.writeFileSync(script, text, 'latin1');
+        }
+        const session = await publish();
+        expect(session.status === 0, said(session));
+        expectExactSite(project, remote);
+    });
+
+    await checks.step('a blank target file asks for the target; a refused one is not remembered', async () => {
+        const file = path.join(project, 'site.publish.txt');
+        const kept = fs.readFileSync(file, 'utf8');
+        try {
+            fs.writeFileSync(file, '  \n');
+            let session = await publish(`5\nsite.build.txt\n${target}\n`);
+            expect(session.status === 0 && session.out.includes('Nothing to publish'), said(session));
+            fs.rmSync(file);
+            session = await publish('5\nsite.build.txt\n.\n');
+            expect(session.status === 1 && session.err.includes('is the project folder itself'), said(session));
+            expect(!fs.existsSync(file), 'the refused target was remembered');
+        } finally {
+            fs.writeFileSync(file, kept);
+        }
+    });
+}
+
 // --- the checks ---------------------------------------------------------------------
 
 async function checkPublish(options, checks) {
@@ -381,6 +559,8 @@ async function checkPublish(options, checks) {
             expect(session.err.includes('the build listed problems; nothing was sent'), said(session));
             expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
         });
+
+        await checkHostile(options, checks, {project, remote, parent, target, publish, server});
 
         if (server) {
             const failures = [
