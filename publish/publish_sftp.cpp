@@ -189,8 +189,8 @@ bool ReadListAndSizes(const Text& client, const PublishTarget& target,
     for (const SiteFile& file : site)
         names.insert(file.Name);
     const std::set<Text> siteFolders = FoldersOf(names);
-    const Text getList =
-        "-get " + Quoted(RemotePath(target, kPublishedListName)) + " " + Quoted(SftpLocalPath(localList)) + "\n";
+    const Text getList = "-get " + Quoted(RemotePath(target, kPublishedListName)) + " " +
+                         Quoted(SftpLocalPath(localList)) + "\n";
     SftpRun first;
     SftpListing listing;
     const bool listed =
