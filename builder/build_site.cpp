@@ -268,9 +268,30 @@ bool ReadTemplatesFirst(BuildState& state) {
     return true;
 }
 
-Text CompletionMessage(const Text& scriptPath, const BuildState& state) {
+// More warnings than the message shows are written, every one, to
+// <base>.warnings.txt beside the script (not a file of the site: no page
+// links it, and the publish leaves it out); a build whose message shows
+// them all removes that file, so that it never tells of an earlier build.
+// Gives the file's name for the message, or empty text.
+Text WriteWarningsFile(BuildState& state, const Text& scriptPath) {
+    const Text path = WarningsFilePath(scriptPath);
+    if (state.Warnings.Lines.size() <= kProblemLinesShown) {
+        RemoveFile(path);
+        return Text();
+    }
+    Text bytes;
+    for (const Text& line : state.Warnings.Lines)
+        bytes.append(line).append("\r\n");
+    if (!WriteWholeFile(path, bytes)) {
+        AddProblem(state.Problems, ProblemCannotWrite(path));
+        return Text();
+    }
+    return Text(NameOfPath(path));
+}
+
+Text CompletionMessage(const Text& scriptPath, const BuildState& state, const Text& warningsFile) {
     return scriptPath + "\r\rGenerated " + NumberText(state.PageCount + 1) + " webpages + index" +
-           ProblemReport(state.Problems) + WarningReport(state.Warnings);
+           ProblemReport(state.Problems) + WarningReport(state.Warnings, warningsFile);
 }
 
 }  // namespace
@@ -321,8 +342,9 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     WriteSiteMapFiles(state);
     RenewPageScript(state);
     FinishSiteChecks(state);
+    const Text warningsFile = WriteWarningsFile(state, buildPath);
     UseUtf8Names(false);
-    message = CompletionMessage(buildPath, state);
+    message = CompletionMessage(buildPath, state, warningsFile);
     return !HasProblems(state.Problems);
 }
 

@@ -37,6 +37,10 @@ Text PicturePath(TextView folder, TextView name);
 constexpr TextView kPageFileStart = "page";
 constexpr TextView kPageFileEnd = ".html";
 Text PageFileName(long long pageIndex);
+// Every warning of the last build whose message could not show them all:
+// <base>.warnings.txt beside the script, one a line.
+constexpr TextView kWarningsSuffix = ".warnings.txt";
+Text WarningsFilePath(const Text& scriptPath);
 // The index page, which lists every page.
 constexpr TextView kIndexFileName = "index.html";
 

@@ -36,17 +36,23 @@ Text PublishedName(TextView linked) {
 }
 
 // The author's own files, which no page may carry onto the host: the
-// script, the templates and the publish's target file.
+// script, the templates, the publish's target file and the build's list of
+// warnings.
 bool IsPrivateFile(const Text& name, const Text& scriptPath) {
     const Text lower = LowerCase(name);
     return BeginsWith(lower, LinkedTemplate("")) || lower == LowerCase(NameOfPath(scriptPath)) ||
-           lower == LowerCase(NameOfPath(PublishTargetPath(scriptPath)));
+           lower == LowerCase(NameOfPath(PublishTargetPath(scriptPath))) ||
+           lower == LowerCase(NameOfPath(WarningsFilePath(scriptPath)));
 }
 
 }  // namespace
 
 Text PublishTargetPath(const Text& scriptPath) {
     return PathFolder(scriptPath) + ScriptBaseName(scriptPath) + ".publish.txt";
+}
+
+Text WarningsFilePath(const Text& scriptPath) {
+    return PathFolder(scriptPath) + ScriptBaseName(scriptPath) + Text(kWarningsSuffix);
 }
 
 // The build's names are in its code page: the listings it looks up again

@@ -3,10 +3,6 @@
 
 #include "common/platform.h"
 
-namespace {
-constexpr size_t kProblemLinesShown = 20;
-}
-
 Text ProblemCannotReadScript() {
     return "cannot read the script";
 }
@@ -43,7 +39,7 @@ bool HasProblems(const ProblemList& problems) {
 
 namespace {
 
-Text Report(const char* heading, const ProblemList& problems) {
+Text Report(const char* heading, const ProblemList& problems, TextView fileOfAll) {
     if (problems.Lines.empty()) return Text();
     Text report = heading;
     for (size_t i = 0; i < problems.Lines.size() && i < kProblemLinesShown; ++i) {
@@ -53,6 +49,10 @@ Text Report(const char* heading, const ProblemList& problems) {
         report += "\r... and " +
                   NumberText(static_cast<long long>(problems.Lines.size() - kProblemLinesShown)) +
                   " more";
+        if (!fileOfAll.empty()) {
+            report += ": all " + NumberText(static_cast<long long>(problems.Lines.size())) +
+                      " are in " + Text(fileOfAll);
+        }
     }
     return report;
 }
@@ -60,9 +60,9 @@ Text Report(const char* heading, const ProblemList& problems) {
 }  // namespace
 
 Text ProblemReport(const ProblemList& problems) {
-    return Report("\r\rProblems:", problems);
+    return Report("\r\rProblems:", problems, TextView());
 }
 
-Text WarningReport(const ProblemList& warnings) {
-    return Report("\r\rWarnings:", warnings);
+Text WarningReport(const ProblemList& warnings, TextView fileOfAll) {
+    return Report("\r\rWarnings:", warnings, fileOfAll);
 }

@@ -7,6 +7,9 @@
 
 #include "common/text.h"
 
+// A closing message shows this many lines of a list, then how many more.
+constexpr size_t kProblemLinesShown = 20;
+
 struct ProblemList {
     std::vector<Text> Lines;  // in the order they happened, each once
     std::unordered_set<Text> Seen;
@@ -30,5 +33,6 @@ bool HasProblems(const ProblemList& problems);
 // Two CRs, "Problems:" and one CR-led line per problem (at most 20, then
 // "... and N more"); empty text when there is none.
 Text ProblemReport(const ProblemList& problems);
-// The same for warnings, under "Warnings:".
-Text WarningReport(const ProblemList& warnings);
+// The same for warnings, under "Warnings:"; when some are left out, the
+// last line names the file that holds them all, if it is given.
+Text WarningReport(const ProblemList& warnings, TextView fileOfAll = TextView());

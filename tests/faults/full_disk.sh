@@ -22,10 +22,15 @@ failures=0
 ran=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# A project of PAGES pages in folder $1, each page's header 19,000 bytes.
+# A project of PAGES pages in folder $1, each page's header 19,000 bytes;
+# every logo is there (empty, taking no room), so that the build has no
+# warning and writes no file but its pages.
 make_project() {
     local folder="$1" pages="$2" page
-    mkdir -p "$folder/templates"
+    mkdir -p "$folder/templates" "$folder/img"
+    for page in $(seq 1 "$pages"); do : >"$folder/img/p${page}_logo.png"; done
+    : >"$folder/img/last_logo.png"
+    : >"$folder/img/site.png"
     { head -c 19000 /dev/zero | tr '\0' 'h'; printf ' PAGEID PAGENAME\r\nlast'; } \
         >"$folder/templates/site.header.html"
     printf 'PAGEPREV PAGENEXT' >"$folder/templates/site.footer.html"

@@ -35,6 +35,9 @@
 //   (no text: told with the line of its first one), or a build that starts
 //   without one of the templates it needs, writes nothing: the message is
 //   the script's path and those problems only, and the project is as it was;
+// - a build with more warnings than its message shows writes them all to
+//   site.warnings.txt, named by the message's last line; one with fewer
+//   leaves no such file;
 // - otherwise the message is the completion text, the count of "PAGENAME:" in the
 //   script, then optionally "\r\rProblems:" and at most 20 CR-led problem
 //   lines, each once, then "... and N more" for the rest.
@@ -361,6 +364,56 @@ void CheckNotText(const std::string& script, const BuildState& state) {
         Broken("a script with a zero byte is not told as no text on line " + std::to_string(line));
 }
 
+// The paths of the "cannot write" problems of the last build, made absolute
+// and normal: a redirect page named ".\page1.html" that fails is a problem
+// of page1.html too.
+std::set<std::string> CannotWritePaths;
+
+std::string NormalPath(const std::string& path) {
+    std::error_code error;
+    return fs::absolute(fs::path(path), error).lexically_normal().string();
+}
+
+void NoteCannotWrite(const BuildState& state) {
+    CannotWritePaths.clear();
+    const std::string prefix = "cannot write ";
+    for (const Text& line : state.Problems.Lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            CannotWritePaths.insert(NormalPath(line.substr(prefix.size())));
+        }
+    }
+}
+
+bool CannotWrite(const BuildState&, const Text& path) {
+    return CannotWritePaths.count(NormalPath(PlatformPathText(path))) != 0;
+}
+
+const char kWarningsFile[] = "site.warnings.txt";
+
+// More warnings than the message shows, all written to the warnings file.
+bool WarningsInFile(const BuildState& state) {
+    return state.Warnings.Lines.size() > kProblemLinesShown &&
+           !CannotWrite(state, state.ProjectFolder + kWarningsFile);
+}
+
+// The warnings file holds every warning, one a line, when the message
+// cannot show them all, and is not there otherwise.
+void CheckWarningsFile(const Sandbox& sandbox, const BuildState& state) {
+    if (IsUnreadableScript(state) || BuildsNothing(state)) return;
+    std::error_code error;
+    const fs::path path = sandbox.Project / kWarningsFile;
+    const bool there = fs::is_regular_file(path, error);
+    if (state.Warnings.Lines.size() <= kProblemLinesShown) {
+        if (there) Broken("a warnings file is left by a build whose message shows them all");
+        return;
+    }
+    if (!WarningsInFile(state)) return;
+    std::string all;
+    for (const Text& line : state.Warnings.Lines)
+        all += line + "\r\n";
+    if (!there || ReadFile(path) != all) Broken("the warnings file does not hold every warning");
+}
+
 // The completion text, then the problems as the message shows them.
 void CheckMessage(const std::string& scriptPath, const std::string& script, const Text& message,
                   bool complete, const BuildState& state) {
@@ -390,7 +443,8 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
     if (complete != problems.empty()) Broken("the result disagrees with the problem list");
     // The warnings close the message, as WarningReport words them; they
     // leave the build complete.
-    const std::string warnings = WarningReport(state.Warnings);
+    const std::string warnings =
+        WarningReport(state.Warnings, WarningsInFile(state) ? kWarningsFile : "");
     if (message.size() < head.size() + warnings.size() ||
         message.compare(message.size() - warnings.size(), warnings.size(), warnings) != 0) {
         Broken("the message does not end with its warnings");
@@ -418,7 +472,7 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
     for (size_t i = 0; i < listed; ++i) {
         if (shown[i] != problems[i]) Broken("problem line differs from the list: " + shown[i]);
         if (!distinct.insert(shown[i]).second) Broken("problem listed twice: " + shown[i]);
-        const bool known = shown[i] == "cannot read the script" ||
+        const bool known = shown[i] == ProblemCannotReadScript() ||
                            BeginsWithText(shown[i], "cannot read ") ||
                            BeginsWithText(shown[i], "cannot write ");
         if (!known) Broken("unknown problem: " + shown[i]);
@@ -430,30 +484,6 @@ void CheckMessage(const std::string& scriptPath, const std::string& script, cons
         shown.back() != "... and " + std::to_string(problems.size() - 20) + " more") {
         Broken("wrong closing line: " + shown.back());
     }
-}
-
-// The paths of the "cannot write" problems of the last build, made absolute
-// and normal: a redirect page named ".\page1.html" that fails is a problem
-// of page1.html too.
-std::set<std::string> CannotWritePaths;
-
-std::string NormalPath(const std::string& path) {
-    std::error_code error;
-    return fs::absolute(fs::path(path), error).lexically_normal().string();
-}
-
-void NoteCannotWrite(const BuildState& state) {
-    CannotWritePaths.clear();
-    const std::string prefix = "cannot write ";
-    for (const Text& line : state.Problems.Lines) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            CannotWritePaths.insert(NormalPath(line.substr(prefix.size())));
-        }
-    }
-}
-
-bool CannotWrite(const BuildState&, const Text& path) {
-    return CannotWritePaths.count(NormalPath(PlatformPathText(path))) != 0;
 }
 
 void CheckOutput(const Sandbox& sandbox, const BuildState& state, const std::string& name) {
@@ -592,6 +622,7 @@ void BuildOne(const std::string& input) {
     CheckMessage(scriptPath, project.Script, run.Message, run.Complete, run.State);
     CheckPages(sandbox, project.Script, run.State);
     CheckNotText(project.Script, run.State);
+    CheckWarningsFile(sandbox, run.State);
     if (BuildsNothing(run.State) && ProjectTree(sandbox) != run.Before)
         Broken("a build that writes nothing changed the project");
     if (compare) CompareWithoutFaults(sandbox, run, reference);

@@ -377,7 +377,52 @@ TEST(SiteChecks, MessageListsThemAfterTheProblems) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(built.Message.substr(at, problems.size()), problems);
     EXPECT_EQ(CountOf(built.Message, "\rmissing img/p"), 18u);
-    EXPECT_EQ(built.Message.substr(built.Message.size() - 15), "\r... and 7 more");
+    const std::string last = "\r... and 7 more: all 27 are in site.warnings.txt";
+    EXPECT_EQ(built.Message.substr(built.Message.size() - last.size()), last);
+}
+
+// More warnings than the message shows are all in <base>.warnings.txt, one
+// a line, named by the message's last line; a build whose message shows
+// them all removes an earlier one. The publish never sends it.
+TEST(SiteChecks, EveryWarningInAFileWhenTheMessageCannotShowThemAll) {
+    const struct {
+        int pagesWithoutLogo;
+        const char* lastLine;  // of the message
+    } rows[] = {
+        {0, "Generated 21 webpages + index"},
+        {20, "\rmissing img/p20_logo.* (page20.html and 1 more)"},
+        {21, "\r... and 1 more: all 21 are in site.warnings.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pagesWithoutLogo);
+        TempFolder folder;
+        WritePlainTemplates(folder);
+        WriteBytesTo(folder.Path / "site.warnings.txt", "from an earlier build");
+        std::string script = "WEBSITE:S\r\n";
+        std::string all;
+        for (int page = 1; page <= 21; ++page) {
+            const std::string name = "p" + std::to_string(page);
+            script += "PAGENAME:" + name + "\r\n#\r\n";
+            if (page > row.pagesWithoutLogo) {
+                WriteBytesTo(folder.Path / "img" / (name + "_logo.png"), "logo");
+            } else {
+                all += "missing img/" + name + "_logo.* (page" + std::to_string(page) +
+                       ".html and 1 more)\r\n";
+            }
+        }
+        Built built = BuildSiteScript(folder, script);
+        EXPECT_TRUE(built.Complete);
+        const std::string last = row.lastLine;
+        EXPECT_EQ(built.Message.substr(built.Message.size() - last.size()), last);
+        const bool listed = row.pagesWithoutLogo > 20;
+        EXPECT_EQ(fs::exists(folder.Path / "site.warnings.txt"), listed);
+        if (listed) {
+            EXPECT_EQ(ReadBytes(folder.Path / "site.warnings.txt"), all);
+        }
+        SiteFiles site;
+        CollectSiteFiles(built.State, folder.Text() + "site.build.txt", site);
+        EXPECT_EQ(std::count(site.Names.begin(), site.Names.end(), "site.warnings.txt"), 0);
+    }
 }
 
 }  // namespace
