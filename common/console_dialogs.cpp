@@ -11,14 +11,18 @@ bool NamesAFile(const Text& path) {
 
 }  // namespace
 
+// A question's empty answer (Enter) is its default button's; the end of
+// input, and any answer but yes or no, is No.
 int ConsoleMessage(const Text& text, unsigned flags) {
     const bool error = (flags & 0xF0) == MessageIconError;
     WriteConsoleText(WithLineFeeds(text) + "\n", error);
     if ((flags & 0xF) != MessageYesNo) return MessageAnswerOk;
-    if (InputIsTerminal()) WriteConsoleText("[y/N] ", true);
+    const bool yesByDefault = (flags & MessageDefaultSecond) == 0;
+    if (InputIsTerminal()) WriteConsoleText(yesByDefault ? "[Y/n] " : "[y/N] ", true);
     Text answer;
     if (!ReadInputLine(answer)) return MessageAnswerNo;
     const Text word = UpperCase(Trim(answer));
+    if (word.empty()) return yesByDefault ? MessageAnswerYes : MessageAnswerNo;
     return (word == "Y" || word == "YES") ? MessageAnswerYes : MessageAnswerNo;
 }
 

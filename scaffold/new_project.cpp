@@ -27,6 +27,11 @@ std::vector<ProjectFile> DefaultFiles(const Text& folder, const Text& base) {
     };
 }
 
+// The file's path in the project folder, as the system writes it.
+Text NameInProject(const ProjectFile& file, const Text& folder) {
+    return PlatformPathText(file.Path.substr(folder.size()));
+}
+
 // The files that the default templates refer to: the pages' script for
 // in-page links and the download block's picture.
 std::vector<ProjectFile> SupportFiles(const Text& folder) {
@@ -87,6 +92,12 @@ bool AnsweredYes(WindowHandle owner, const Text& question) {
     return ShowMessage(owner, question, flags) == MessageAnswerYes;
 }
 
+// A question whose Yes answers Enter: it only adds what is missing.
+bool AnsweredYesByDefault(WindowHandle owner, const Text& question) {
+    const unsigned flags = MessageYesNo | MessageIconQuestion | MessageTaskModal;
+    return ShowMessage(owner, question, flags) == MessageAnswerYes;
+}
+
 // Asks before the defaults replace files that exist; true to go on.
 bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& files) {
     Text existing;
@@ -98,6 +109,24 @@ bool MayReplaceExisting(WindowHandle owner, const std::vector<ProjectFile>& file
     if (existing.empty()) return true;
     return AnsweredYes(owner, "These files exist and will be replaced by the defaults:" + existing +
                                   "\r\rReplace them?");
+}
+
+// When the existing files are to stay, offers to write those that are
+// missing (a template deleted, say) beside them; true to go on, writing
+// only what is absent.
+bool MayWriteMissing(WindowHandle owner, const Text& folder,
+                     const std::vector<ProjectFile>& files) {
+    std::vector<Text> missing;
+    for (const ProjectFile& file : files) {
+        if (!PathExists(file.Path)) missing.push_back(NameInProject(file, folder));
+    }
+    if (missing.empty()) return false;
+    Text named = missing[0];
+    for (size_t i = 1; i < missing.size(); ++i)
+        named += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    const bool one = missing.size() == 1;
+    return AnsweredYesByDefault(owner, named + (one ? " is missing. Write the default?"
+                                                    : " are missing. Write the defaults?"));
 }
 
 // The folder's other site scripts, in byte order: their sites and the new
@@ -166,14 +195,20 @@ bool NewProject(WindowHandle owner, Text* createdScript) {
     const Text base = ScriptBaseName(chosen);
     const std::vector<ProjectFile> files = DefaultFiles(folder, base);
     if (!MayShareTheFolder(owner, folder, base)) return true;
-    if (!MayReplaceExisting(owner, files)) return true;
+    const bool replacing = MayReplaceExisting(owner, files);
+    if (!replacing && !MayWriteMissing(owner, folder, files)) return true;
 
     ProblemList problems;
     MakeProjectFolder(folder + Text(kTemplatesFolder), problems);
     MakeProjectFolder(folder + Text(kPictureFolder), problems);
     MakeProjectFolder(folder + "zip", problems);
-    for (const ProjectFile& file : files)
-        WriteFromResource(file.Path, file.Resource, problems);
+    for (const ProjectFile& file : files) {
+        if (replacing) {
+            WriteFromResource(file.Path, file.Resource, problems);
+        } else {
+            WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
+        }
+    }
     for (const ProjectFile& file : SupportFiles(folder))
         WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
     WriteSiteIconWhenAbsent(folder, base, problems);

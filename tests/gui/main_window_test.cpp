@@ -1360,6 +1360,14 @@ void CheckNoIsDefault(const MessageBoxView& view) {
           "No is the default button (style " + Number(style & BS_TYPEMASK) + ")");
 }
 
+// A question whose Yes button answers Enter.
+void CheckYesIsDefault(const MessageBoxView& view) {
+    const HWND yes = GetDlgItem(view.Box, IDYES);
+    const LONG style = yes ? GetWindowLongW(yes, GWL_STYLE) : 0;
+    Check((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+          "Yes is the default button (style " + Number(style & BS_TYPEMASK) + ")");
+}
+
 // Presses the new-project button and chooses the path in the save dialog.
 bool ChooseNewProject(const Target& target, HWND main, const Bytes& path, bool screenshot) {
     PostClick(GetDlgItem(main, kNewProjectButton.Id));
@@ -1435,6 +1443,42 @@ void NewProjectButton() {
                     Check(HoldDefaults(folder, kProjectFiles),
                           "Yes: the four files hold the defaults again");
                 }
+            }
+            // A template deleted: No to the replace question, then the offer
+            // to write the missing one, Yes the default.
+            WriteBytes(folder + "demo.build.txt", edited);
+            DeleteFileW(Wide(folder + kProjectFiles[2].Name).c_str());
+            if (ChooseNewProject(target, main, chosen, false)) {
+                const Bytes three = "These files exist and will be replaced by the defaults:\r" +
+                                    folder + kProjectFiles[0].Name + "\r" + folder +
+                                    kProjectFiles[1].Name + "\r" + folder + kProjectFiles[3].Name +
+                                    "\r\rReplace them?";
+                const HWND box = WaitMessageBox(target, main);
+                if (Check(box != nullptr, "replace question shown for the three files there")) {
+                    const MessageBoxView view = ReadMessageBox(box);
+                    CheckMessageBox(view, three, {IDYES, IDNO}, "question");
+                    Answer(view, IDNO, "No");
+                    const HWND offer = WaitMessageBox(target, main);
+                    if (Check(offer != nullptr, "No: the missing template offered")) {
+                        const MessageBoxView asked = ReadMessageBox(offer);
+                        CheckMessageBox(
+                            asked, Bytes(kProjectFiles[2].Name) + " is missing. Write the default?",
+                            {IDYES, IDNO}, "question");
+                        CheckYesIsDefault(asked);
+                        Answer(asked, IDYES, "Yes");
+                        const HWND closing = WaitMessageBox(target, main);
+                        if (Check(closing != nullptr, "Yes: closing message shown")) {
+                            const MessageBoxView done = ReadMessageBox(closing);
+                            CheckText(done.Text, created, "message text");
+                            Answer(done, IDOK, "OK");
+                        }
+                    }
+                }
+                Bytes script;
+                ReadBytes(folder + "demo.build.txt", script);
+                const ProjectFile footer[] = {kProjectFiles[2]};
+                Check(HoldDefaults(folder, footer) && script == edited,
+                      "Yes: the footer written again, the edited script kept");
             }
             // Another project in the folder of demo.build.txt: asked first, No.
             if (ChooseNewProject(target, main, folder + "games.txt", false)) {

@@ -303,6 +303,57 @@ TEST(NewProject, AsksBeforeReplacing) {
     EXPECT_EQ(ReadBytes(folder.Path / "img" / "zip.png"), "my own picture");
 }
 
+// A project whose script is there and some of whose templates are not: after
+// the replace question is answered No, the command offers to write the
+// missing ones only, Enter taking Yes and the end of input No.
+TEST(NewProject, OffersToWriteTheMissingTemplates) {
+    const struct {
+        const char* answers;  // to the replace question, then to the missing one
+        std::vector<std::string> missing;
+        bool written;
+    } rows[] = {
+        {"n\n\n", {"footer"}, true},
+        {"n\ny\n", {"header", "footer"}, true},
+        {"n\nn\n", {"footer"}, false},
+        {"n\n", {"footer"}, false},  // the end of input
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answers);
+        TempFolder folder;
+        const Text chosen = folder.Text() + "demo.txt\n";
+        RunNewProject(chosen);
+        WriteBytesTo(folder.Path / "demo.build.txt", "my own script");
+        WriteBytesTo(folder.Path / "templates" / "demo.donate+download.html", "my own block");
+        std::string existing = folder.Text() + "demo.build.txt\n";
+        std::string named;
+        for (const char* name : {"header", "footer"}) {
+            const std::string file = "templates/demo." + std::string(name) + ".html";
+            if (std::count(row.missing.begin(), row.missing.end(), name) != 0) {
+                fs::remove(folder.Path / file);
+                named += (named.empty() ? "" : " and ") + file;
+            } else {
+                existing += folder.Text() + file + "\n";
+            }
+        }
+        existing += folder.Text() + "templates/demo.donate+download.html\n";
+        const std::string questions =
+            "These files exist and will be replaced by the defaults:\n" + existing +
+            "\nReplace them?\n" + named +
+            (row.missing.size() == 1 ? " is missing. Write the default?\n"
+                                     : " are missing. Write the defaults?\n");
+        const std::string closing = "Project \"demo\" created in\n" + folder.Text() + "\n";
+        EXPECT_EQ(RunNewProject(chosen + row.answers), questions + (row.written ? closing : ""));
+        EXPECT_EQ(ReadBytes(folder.Path / "demo.build.txt"), "my own script");
+        EXPECT_EQ(ReadBytes(folder.Path / "templates" / "demo.donate+download.html"),
+                  "my own block");
+        EXPECT_EQ(fs::exists(folder.Path / "templates" / "demo.footer.html"), row.written);
+        if (row.written) {
+            ExpectFromResource(folder.Path / "templates" / "demo.footer.html", "footer.html");
+            ExpectFromResource(folder.Path / "templates" / "demo.header.html", "header.html");
+        }
+    }
+}
+
 // A folder that holds another site's script: the new project would write
 // the same index.html and pages, so the command asks first, No the default.
 TEST(NewProject, AsksBeforeLayingOutBesideAnotherSite) {
