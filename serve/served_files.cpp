@@ -17,11 +17,11 @@ struct ContentType {
 };
 
 const ContentType kContentTypes[] = {
-    {"html", "text/html"},    {"htm", "text/html"},   {"js", "text/javascript"},
-    {"css", "text/css"},      {"png", "image/png"},   {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},   {"gif", "image/gif"},   {"ico", "image/x-icon"},
-    {"svg", "image/svg+xml"}, {"webp", "image/webp"}, {"zip", "application/zip"},
-    {"txt", "text/plain"},
+    {"html", "text/html"},    {"htm", "text/html"},       {"js", "text/javascript"},
+    {"css", "text/css"},      {"png", "image/png"},       {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},   {"gif", "image/gif"},       {"ico", "image/x-icon"},
+    {"svg", "image/svg+xml"}, {"webp", "image/webp"},     {"zip", "application/zip"},
+    {"txt", "text/plain"},    {"xml", "application/xml"},
 };
 
 // The page's side of the preview: it keeps the number of the build it
@@ -309,6 +309,9 @@ bool IsOwnPageRequest(TextView fetchSite, TextView origin, int port) {
 }
 
 Text ContentTypeOf(const Text& path, TextView firstBytes) {
+    // The site's feed, which the build writes as feed.xml, is Atom; the
+    // sitemaps are plain XML, which declares its own encoding.
+    if (EqualIgnoringAsciiCase(NameOfPath(path), "feed.xml")) return "application/atom+xml";
     const Text extension = ExtensionOf(path);
     for (const ContentType& type : kContentTypes) {
         if (extension != type.Extension) continue;

@@ -14,7 +14,8 @@
 // sent again; the script named bare, with its folder, through ".." or
 // absolute (typed or on the command line) publishes; a publish cut off in the middle (the program killed, or the
 // server's side of the connection) leaves every file whole and the next
-// completes it; a build with a problem sends nothing. Over SFTP, an
+// completes it; a build with a problem sends nothing; with SITEURL: the
+// sitemap, the feed and robots.txt are listed and sent. Over SFTP, an
 // unknown host key, a refused login and a missing client end with their
 // messages and status 1 and send nothing, and the server's log shows which
 // files were written.
@@ -583,6 +584,23 @@ async function checkPublish(options, checks) {
                 });
             }
         }
+
+        await checks.step('with SITEURL: 5 -n lists the sitemap, the feed and robots.txt, and the publish sends them', async () => {
+            const files = ['sitemap.xml', 'feed.xml', 'robots.txt'];
+            editScript(project, '# SITEURL:', 'SITEURL:');
+            const dry = await publish('5 -n\nsite.build.txt\n');
+            expect(dry.status === 0, said(dry));
+            const listed = [...dry.out.matchAll(/^would send (.*) \(\d+ bytes?\)$/gm)].map((m) => m[1]);
+            for (const name of files) expect(listed.includes(name), `5 -n does not list ${name}: ${listed}`);
+            const session = await publish();
+            expect(session.status === 0, said(session));
+            for (const name of files) {
+                expect(session.sent.includes(name), `${name} not sent: ${said(session)}`);
+                expect(fs.readFileSync(path.join(remote, name)).equals(fs.readFileSync(path.join(project, name))),
+                       `${name} differs on the target`);
+            }
+            editScript(project, '\r\nSITEURL:', '\r\n# SITEURL:');
+        });
     } finally {
         if (server) server.sshd.kill('SIGTERM');
         if (!process.env.PAGLOOM_KEEP_TEMP) fs.rmSync(parent, {recursive: true, force: true});

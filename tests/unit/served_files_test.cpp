@@ -199,6 +199,10 @@ TEST(ContentTypeOf, ByExtension) {
         {"P/img/a.webp", "image/webp"},
         {"P/zip/a.zip", "application/zip"},
         {"P/readme.txt", "text/plain; charset=utf-8"},
+        {"P/robots.txt", "text/plain; charset=utf-8"},
+        {"P/sitemap.xml", "application/xml"},
+        {"P/sitemap12.XML", "application/xml"},
+        {"P/feed.xml", "application/atom+xml"},
         {"P/a.exe", "application/octet-stream"},
         {"P/Makefile", "application/octet-stream"},
         {"P/v1.0/README", "application/octet-stream"},  // the dot of a folder
