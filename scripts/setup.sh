@@ -22,7 +22,7 @@ packages_for() {
         profile) echo "linux-perf strace valgrind" ;;
         format) echo "clang-format" ;;
         fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make libstb-dev" ;;
-        browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi xvfb openssl nodejs npm openjdk-17-jre-headless" ;;
+        browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi python3-feedparser xvfb openssl nodejs npm openjdk-17-jre-headless" ;;
         mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make libstb-dev" ;;
         wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
         package) echo "dpkg-dev file lintian mandoc man-db" ;;

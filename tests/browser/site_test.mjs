@@ -70,6 +70,18 @@ function makeSite(program, folder) {
     });
 }
 
+// The example site with the sample script's SITEURL: and LANGUAGE: lines in
+// use: the shared-link lines in every page's head.
+function makeAddressedSite(program, folder) {
+    makeSite(program, folder);
+    const script = path.join(folder, 'site.build.txt');
+    const text = fs.readFileSync(script, 'latin1');
+    expect(text.includes('# SITEURL:'), 'the sample script has no "# SITEURL:" line');
+    fs.writeFileSync(script, text.replace('# SITEURL:', 'SITEURL:').replace('# LANGUAGE:en', 'LANGUAGE:fr'),
+                     'latin1');
+    execFileSync(program, ['site.build.txt'], {cwd: folder, stdio: ['ignore', 'pipe', 'inherit']});
+}
+
 // The example site again, with a count bubble on the first page's line and
 // a fourth page, "About": an included body and two inline pictures, one
 // wider than a phone's screen and one narrower, and no download block.
@@ -1093,8 +1105,8 @@ async function writeSideBySide(pictures, file) {
 
 // The W3C Nu HTML checker (npm's vnu-jar, on Debian's Java) on the pages of
 // a new project: no error. About 3 s.
-function checkNuErrors(checks, siteFolder) {
-    return checks.step('W3C Nu checker: no error in the pages of a new project', async () => {
+function checkNuErrors(checks, siteFolder, which = 'a new project') {
+    return checks.step(`W3C Nu checker: no error in the pages of ${which}`, async () => {
         const jar = path.join(kHere, 'node_modules', 'vnu-jar', 'build', 'dist', 'vnu.jar');
         const pages = fs.readdirSync(siteFolder).filter((name) => name.endsWith('.html')).sort();
         let report = '';
@@ -1210,6 +1222,8 @@ async function main() {
     const variant = path.join(work, 'variant');
     makeSite(options.program, example);
     makeVariantSite(options.program, variant);
+    const addressed = path.join(work, 'addressed');
+    makeAddressedSite(options.program, addressed);
     const sites = {large: path.join(work, 'large'), today: path.join(work, 'today')};
     const old = path.join(work, 'old');
     makeOldTemplatesSite(options.program, old);
@@ -1253,6 +1267,7 @@ async function main() {
     }
     const siteChecks = createChecks();
     await checkNuErrors(siteChecks, example);
+    await checkNuErrors(siteChecks, addressed, 'a new project with SITEURL: and LANGUAGE:');
     runs.push({name: 'pages', checks: siteChecks});
     await printHtmlFindings(example);
     console.log(`Screenshots: ${options.artifacts}/{${options.engines.join(',')}}/`);
