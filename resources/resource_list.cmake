@@ -14,6 +14,21 @@ set(PAGLOOM_RESOURCES
   "WANCHOR|RCDATA|jquery_anchor.js"
   "WZIPPNG|RCDATA|zip.png"
   "WSITEPNG|RCDATA|site_icon.png"
+  # The example project's pictures and archives, for the sample script's pages.
+  "WEXIMG01|RCDATA|../examples/pictures/MySoft1_logo.png"
+  "WEXIMG02|RCDATA|../examples/pictures/MySoft1_screenshot1.png"
+  "WEXIMG03|RCDATA|../examples/pictures/MySoft1_screenshot2.png"
+  "WEXIMG04|RCDATA|../examples/pictures/MySoft2_logo.png"
+  "WEXIMG05|RCDATA|../examples/pictures/MySoft2_img1.png"
+  "WEXIMG06|RCDATA|../examples/pictures/MySoft2_img2.png"
+  "WEXIMG07|RCDATA|../examples/pictures/MySoft2_screenshot1.png"
+  "WEXIMG08|RCDATA|../examples/pictures/MySoft3_logo.png"
+  "WEXIMG09|RCDATA|../examples/pictures/app3_subapp1_screenshot1.png"
+  "WEXIMG10|RCDATA|../examples/pictures/app3_subapp2_screenshot1.png"
+  "WEXIMG11|RCDATA|../examples/pictures/app3_subapp2_screenshot2.png"
+  "WEXZIP1|RCDATA|../examples/archives/MySoft1.zip"
+  "WEXZIP2|RCDATA|../examples/archives/MySoft2.zip"
+  "WEXZIP3|RCDATA|../examples/archives/MySoft3.zip"
 )
 
 set(PAGLOOM_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})

@@ -41,6 +41,31 @@ std::vector<ProjectFile> SupportFiles(const Text& folder) {
     };
 }
 
+// The example project's files for the sample script's pages: their logos,
+// screenshots and inline pictures, and a small archive for each download
+// block, so that a new project's first build has nothing to warn of.
+struct ExampleFile {
+    TextView Folder;
+    const char* Name;
+    const char* Resource;
+};
+constexpr ExampleFile kExampleFiles[] = {
+    {kPictureFolder, "MySoft1_logo.png", "WEXIMG01"},
+    {kPictureFolder, "MySoft1_screenshot1.png", "WEXIMG02"},
+    {kPictureFolder, "MySoft1_screenshot2.png", "WEXIMG03"},
+    {kPictureFolder, "MySoft2_logo.png", "WEXIMG04"},
+    {kPictureFolder, "MySoft2_img1.png", "WEXIMG05"},
+    {kPictureFolder, "MySoft2_img2.png", "WEXIMG06"},
+    {kPictureFolder, "MySoft2_screenshot1.png", "WEXIMG07"},
+    {kPictureFolder, "MySoft3_logo.png", "WEXIMG08"},
+    {kPictureFolder, "app3_subapp1_screenshot1.png", "WEXIMG09"},
+    {kPictureFolder, "app3_subapp2_screenshot1.png", "WEXIMG10"},
+    {kPictureFolder, "app3_subapp2_screenshot2.png", "WEXIMG11"},
+    {"zip", "MySoft1.zip", "WEXZIP1"},
+    {"zip", "MySoft2.zip", "WEXZIP2"},
+    {"zip", "MySoft3.zip", "WEXZIP3"},
+};
+
 bool FolderHoldsMatch(const Text& folder, TextView pattern) {
     NameList names;
     if (!ListFolderNames(folder, names)) return false;
@@ -212,6 +237,10 @@ bool NewProject(WindowHandle owner, Text* createdScript) {
     for (const ProjectFile& file : SupportFiles(folder))
         WriteFromResourceWhenAbsent(file.Path, file.Resource, problems);
     WriteSiteIconWhenAbsent(folder, base, problems);
+    for (const ExampleFile& file : kExampleFiles) {
+        const Text path = folder + Text(file.Folder) + "\\" + file.Name;
+        WriteFromResourceWhenAbsent(path, file.Resource, problems);
+    }
 
     const Text message =
         "Project \"" + base + "\" created in\r" + ShownFolder(folder) + ProblemReport(problems);

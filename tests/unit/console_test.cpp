@@ -82,20 +82,7 @@ TEST(Console, NewProjectThenBuildTakesItsScript) {
     const Session session = RunConsole(folder.Path, "", "2\nacme\n3\n");
     EXPECT_EQ(session.Status, 0) << session.Err;
     EXPECT_EQ(session.Out, "Project \"acme\" created in\n" + current +
-                               "\nacme.build.txt\n\nGenerated 3 webpages + index\n\nWarnings:\n"
-                               "missing img/MySoft1_logo.* (page1.html and 1 more)\n"
-                               "line 12: SCREENSHOT finds no picture img/MySoft1_screenshot*.*\n"
-                               "missing zip/MySoft1.zip (page1.html)\n"
-                               "missing img/MySoft2_logo.* (page2.html and 1 more)\n"
-                               "line 18: INLINEIMAGE finds no picture img/MySoft2_img*.*\n"
-                               "line 20: SCREENSHOT finds no picture img/MySoft2_screenshot*.*\n"
-                               "missing zip/MySoft2.zip (page2.html)\n"
-                               "missing img/MySoft3_logo.* (page3.html and 1 more)\n"
-                               "line 26: SCREENSHOT:app3_subapp1 finds no picture "
-                               "img/app3_subapp1_screenshot*.*\n"
-                               "line 28: SCREENSHOT:app3_subapp2 finds no picture "
-                               "img/app3_subapp2_screenshot*.*\n"
-                               "missing zip/MySoft3.zip (page3.html)\n");
+                               "\nacme.build.txt\n\nGenerated 3 webpages + index\n");
     EXPECT_EQ(session.Err, "");
     for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
         EXPECT_TRUE(fs::exists(folder.Path / page)) << page;

@@ -18,6 +18,7 @@ using namespace std::string_literals;
 namespace {
 
 const fs::path kResources = PAGLOOM_RESOURCES_DIR;
+const fs::path kExamples = kResources / ".." / "examples";
 
 uint32_t Le32(const std::string& bytes, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
@@ -210,6 +211,21 @@ std::string RunNewProject(const std::string& input, bool* complete = nullptr) {
     return out.str();
 }
 
+// The example project's pictures and archives, for the sample script's
+// pages: in img/ and zip/, from examples/pictures/ and examples/archives/.
+const char* const kExamplePictures[] = {"MySoft1_logo.png",
+                                        "MySoft1_screenshot1.png",
+                                        "MySoft1_screenshot2.png",
+                                        "MySoft2_logo.png",
+                                        "MySoft2_img1.png",
+                                        "MySoft2_img2.png",
+                                        "MySoft2_screenshot1.png",
+                                        "MySoft3_logo.png",
+                                        "app3_subapp1_screenshot1.png",
+                                        "app3_subapp2_screenshot1.png",
+                                        "app3_subapp2_screenshot2.png"};
+const char* const kExampleArchives[] = {"MySoft1.zip", "MySoft2.zip", "MySoft3.zip"};
+
 // Each file of a new project is the file of resources/ it comes from.
 void ExpectFromResource(const fs::path& written, const char* resourceFile) {
     EXPECT_TRUE(ReadBytes(written) == ReadBytes(kResources / resourceFile)) << written;
@@ -240,6 +256,13 @@ TEST(NewProject, LaysOutTheProject) {
         // The index page's icon, img/<base>.png; a project without a base
         // name has no icon to find.
         if (!base.empty()) files["img/" + base + ".png"] = "site_icon.png";
+        std::vector<std::string> examples;
+        for (const char* name : kExamplePictures)
+            examples.push_back("img/" + std::string(name));
+        for (const char* name : kExampleArchives)
+            examples.push_back("zip/" + std::string(name));
+        for (const std::string& name : examples)
+            files[name] = nullptr;
         // Those files and no other, each the file of resources/ it comes from.
         const std::map<std::string, std::string> tree = ReadTree(folder.Path);
         std::vector<std::string> written;
@@ -248,7 +271,12 @@ TEST(NewProject, LaysOutTheProject) {
         std::vector<std::string> expected;
         for (const auto& [name, resource] : files) {
             expected.push_back(name);
-            ExpectFromResource(folder.Path / name, resource);
+            if (resource != nullptr) ExpectFromResource(folder.Path / name, resource);
+        }
+        for (const std::string& name : examples) {
+            const std::string from =
+                name[0] == 'i' ? "pictures" + name.substr(3) : "archives" + name.substr(3);
+            EXPECT_TRUE(ReadBytes(folder.Path / name) == ReadBytes(kExamples / from)) << name;
         }
         EXPECT_EQ(written, expected);
         EXPECT_TRUE(fs::is_directory(folder.Path / "zip"));
@@ -434,36 +462,25 @@ TEST(NewProject, ReportsWhatCouldNotBeWritten) {
     WriteBytesTo(other.Path / "img", "in the way");
     shown = RunNewProject(other.Text() + "demo.txt\n", &complete);
     EXPECT_FALSE(complete);
+    std::string pictures;
+    for (const char* name : kExamplePictures)
+        pictures += "cannot write " + other.Text() + "img/" + name + "\n";
     EXPECT_EQ(shown, "Project \"demo\" created in\n" + other.Text() +
                          "\n\nProblems:\ncannot create folder " + other.Text() +
                          "img\ncannot write " + other.Text() + "img/zip.png\ncannot write " +
-                         other.Text() + "img/demo.png\n");
+                         other.Text() + "img/demo.png\n" + pictures);
     ExpectFromResource(other.Path / "jquery.anchor.js", "jquery_anchor.js");
 }
 
-// A new project builds at once into three pages with the default templates.
+// A new project builds at once into three pages with the default templates,
+// with nothing to warn of: its pictures and archives are there.
 TEST(NewProject, BuildsAtOnce) {
     TempFolder folder;
     RunNewProject(folder.Text() + "demo.txt\n");
     Text message;
     SiteName.clear();
     EXPECT_TRUE(BuildScript(folder.Text() + "demo.build.txt", message));
-    // Its pages have no logos, pictures and archives yet: the build says so.
-    EXPECT_EQ(
-        message,
-        folder.Text() +
-            "demo.build.txt\r\rGenerated 3 webpages + index\r\rWarnings:"
-            "\rmissing img/MySoft1_logo.* (page1.html and 1 more)"
-            "\rline 12: SCREENSHOT finds no picture img/MySoft1_screenshot*.*"
-            "\rmissing zip/MySoft1.zip (page1.html)"
-            "\rmissing img/MySoft2_logo.* (page2.html and 1 more)"
-            "\rline 18: INLINEIMAGE finds no picture img/MySoft2_img*.*"
-            "\rline 20: SCREENSHOT finds no picture img/MySoft2_screenshot*.*"
-            "\rmissing zip/MySoft2.zip (page2.html)"
-            "\rmissing img/MySoft3_logo.* (page3.html and 1 more)"
-            "\rline 26: SCREENSHOT:app3_subapp1 finds no picture img/app3_subapp1_screenshot*.*"
-            "\rline 28: SCREENSHOT:app3_subapp2 finds no picture img/app3_subapp2_screenshot*.*"
-            "\rmissing zip/MySoft3.zip (page3.html)");
+    EXPECT_EQ(message, folder.Text() + "demo.build.txt\r\rGenerated 3 webpages + index");
     for (const char* page : {"page1.html", "page2.html", "page3.html", "index.html"}) {
         EXPECT_TRUE(fs::exists(folder.Path / page)) << page;
     }
