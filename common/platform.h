@@ -210,11 +210,14 @@ bool FindProgram(const Text& name, Text& path);
 // argument is its path. Its standard input, output and error are pipes of
 // ours, output and error apart: a program may make its standard error
 // non-blocking (ssh does), which must not reach its standard output.
+// It starts with these three and no other descriptor or handle of ours,
+// whichever other thread starts a program meanwhile.
 struct ChildProcess {
     intptr_t Process = -1;
     intptr_t Input = -1;
     intptr_t Output = -1;
     intptr_t Errors = -1;
+    intptr_t Group = -1;  // Windows: the job that holds it and what it starts
 };
 bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child);
 // False once the program no longer reads (it ended).
@@ -224,6 +227,10 @@ void CloseChildInput(ChildProcess& child);
 // adds it; false at its end. Each from one thread at a time.
 bool ReadFromChild(ChildProcess& child, Text& bytes);
 bool ReadChildErrors(ChildProcess& child, Text& bytes);
+// Ends the program at once, with every program it started (sftp's ssh):
+// its process group, its job. Its pipes then end, so a read of another
+// thread returns; WaitForChild still reaps it.
+void KillChild(ChildProcess& child);
 // Waits for the program to end and gives its exit status: -1 when it was
 // killed by a signal. Once its output and errors are read to their ends.
 int WaitForChild(ChildProcess& child);

@@ -1,6 +1,6 @@
 // common/platform_process_posix.cpp -- the publish's verbs on Linux and
-// macOS: rename(2) over the old file, and a program run by posix_spawn with
-// two pipes.
+// macOS: rename(2) over the old file, and a program run by posix_spawn in
+// a process group of its own with three pipes.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "common/platform.h"
 #include "common/platform_path_posix.h"
@@ -28,13 +29,26 @@ bool PosixIsProgram(const Text& path) {
 }
 
 // A pipe whose ends do not pass to other programs (the child gets its own
-// copies through the spawn's dup2, which clears the flag).
+// copies through the spawn's dup2, which clears the flag). The flag is set
+// as the pipe is made: a program that another thread starts between a
+// pipe() and its fcntl() would hold both ends, and a leaked input end keeps
+// the program it feeds waiting for an end that never comes. macOS has no
+// pipe2: there the pipes are made and the program started under one lock
+// (PosixSpawnLock), so that no other start falls between.
+#ifdef __APPLE__
+std::mutex PosixSpawnLock;
+
 bool PosixPipe(int ends[2]) {
     if (pipe(ends) != 0) return false;
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     return true;
 }
+#else
+bool PosixPipe(int ends[2]) {
+    return pipe2(ends, O_CLOEXEC) == 0;
+}
+#endif
 
 void PosixClose(intptr_t& fd) {
     if (fd >= 0) close(static_cast<int>(fd));
@@ -116,9 +130,14 @@ bool FindProgram(const Text& name, Text& path) {
 
 // A program that ends while we write to it must not end us too: SIGPIPE is
 // ignored from the first start on, and the write fails with EPIPE instead.
+// The program leads a process group of its own, which KillChild ends
+// whole.
 bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
     if (arguments.empty()) return false;
     signal(SIGPIPE, SIG_IGN);
+#ifdef __APPLE__
+    std::lock_guard<std::mutex> hold(PosixSpawnLock);
+#endif
     int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};  // input, output, errors
     bool made = true;
     for (auto& ends : pipes)
@@ -132,10 +151,15 @@ bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) 
     posix_spawn_file_actions_adddup2(&actions, pipes[0][0], 0);
     posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipes[2][1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
     const Text program = PosixOsPath(arguments[0]);
-    const bool started =
-        made && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = made && posix_spawn(&pid, program.c_str(), &actions, &attributes,
+                                             argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     // The child's ends are its own now; ours stay only when it started.
     for (int i = 0; i < 3; ++i) {
@@ -173,6 +197,14 @@ bool ReadFromChild(ChildProcess& child, Text& bytes) {
 
 bool ReadChildErrors(ChildProcess& child, Text& bytes) {
     return PosixReadSome(child.Errors, bytes);
+}
+
+// The child is not reaped before WaitForChild, so its process id (and its
+// group's) names no other process meanwhile.
+void KillChild(ChildProcess& child) {
+    if (child.Process < 0) return;
+    const pid_t pid = static_cast<pid_t>(child.Process);
+    if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
 }
 
 int WaitForChild(ChildProcess& child) {

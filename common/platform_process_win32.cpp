@@ -1,6 +1,7 @@
 // common/platform_process_win32.cpp -- the publish's verbs on Windows:
-// MoveFileExW over the old file, and a program run by CreateProcessW with
-// two inherited pipe ends and a command line quoted for its C runtime.
+// MoveFileExW over the old file, and a program run by CreateProcessW in a
+// job of its own, inheriting its three pipe ends alone, with a command
+// line quoted for its C runtime.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -137,32 +138,60 @@ bool FindProgram(const Text& name, Text& path) {
     return false;
 }
 
-// The pipes' ends that the program gets are inherited; ours are not. No
-// console window opens for it.
-bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
-    if (arguments.empty()) return false;
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE pipes[3][2] = {};  // input, output, errors: read end, write end
-    bool made = true;
-    for (auto& ends : pipes)
-        made = made && CreatePipe(&ends[0], &ends[1], &inherit, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = pipes[0][0];
-    startup.hStdOutput = pipes[1][1];
-    startup.hStdError = pipes[2][1];
-    PROCESS_INFORMATION process{};
+// Starts the program suspended with the three handles as its standard
+// ones, inheriting those alone (PROC_THREAD_ATTRIBUTE_HANDLE_LIST: a
+// program that another thread starts meanwhile inherits none of them),
+// puts it in a job of its own, which KillChild ends whole, and lets it
+// run. False when it could not be started.
+bool WinStartWithHandles(const std::vector<Text>& arguments, HANDLE handles[3],
+                         PROCESS_INFORMATION& process, HANDLE& job) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> room(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room.data());
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
     bool started = false;
-    if (made) {
-        SetHandleInformation(pipes[0][1], HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(pipes[1][0], HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(pipes[2][0], HANDLE_FLAG_INHERIT, 0);
+    if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                  3 * sizeof(HANDLE), nullptr, nullptr)) {
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof(startup);
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = handles[0];
+        startup.StartupInfo.hStdOutput = handles[1];
+        startup.StartupInfo.hStdError = handles[2];
+        startup.lpAttributeList = attributes;
         std::wstring line = WinCommandLineOf(arguments);
         const std::wstring program = WideFromText(arguments[0]);
         started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+                                 CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                                 nullptr, nullptr, &startup.StartupInfo, &process) != 0;
     }
+    DeleteProcThreadAttributeList(attributes);
+    if (!started) return false;
+    job = CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr && !AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    return true;
+}
+
+// The pipes are made uninheritable; only the program's own ends are made
+// inheritable, for the handle list. No console window opens for it.
+bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) {
+    if (arguments.empty()) return false;
+    HANDLE pipes[3][2] = {};  // input, output, errors: read end, write end
+    bool made = true;
+    for (auto& ends : pipes)
+        made = made && CreatePipe(&ends[0], &ends[1], nullptr, 0);
+    HANDLE childEnds[3] = {pipes[0][0], pipes[1][1], pipes[2][1]};
+    for (HANDLE end : childEnds)
+        made = made && SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    PROCESS_INFORMATION process{};
+    HANDLE job = nullptr;
+    const bool started = made && WinStartWithHandles(arguments, childEnds, process, job);
     // The child's ends are its own now; ours stay only when it started.
     for (int i = 0; i < 3; ++i) {
         const int childEnd = i == 0 ? 0 : 1;
@@ -170,7 +199,7 @@ bool StartChildProcess(const std::vector<Text>& arguments, ChildProcess& child) 
         if (!started && pipes[i][1 - childEnd] != nullptr) CloseHandle(pipes[i][1 - childEnd]);
     }
     if (!started) return false;
-    CloseHandle(process.hThread);
+    child.Group = job != nullptr ? reinterpret_cast<intptr_t>(job) : -1;
     child.Process = reinterpret_cast<intptr_t>(process.hProcess);
     child.Input = reinterpret_cast<intptr_t>(pipes[0][1]);
     child.Output = reinterpret_cast<intptr_t>(pipes[1][0]);
@@ -205,10 +234,16 @@ bool ReadChildErrors(ChildProcess& child, Text& bytes) {
     return WinReadSome(child.Errors, bytes);
 }
 
+void KillChild(ChildProcess& child) {
+    if (child.Group != -1) TerminateJobObject(reinterpret_cast<HANDLE>(child.Group), 1);
+    if (child.Process != -1) TerminateProcess(reinterpret_cast<HANDLE>(child.Process), 1);
+}
+
 int WaitForChild(ChildProcess& child) {
     WinCloseHandle(child.Input);
     WinCloseHandle(child.Output);
     WinCloseHandle(child.Errors);
+    WinCloseHandle(child.Group);
     if (child.Process == -1) return -1;
     const HANDLE process = reinterpret_cast<HANDLE>(child.Process);
     WaitForSingleObject(process, INFINITE);

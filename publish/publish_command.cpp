@@ -240,10 +240,8 @@ void ShowPublishFailure(const Text& text) {
     WriteConsoleText("Publish failed: " + text + "\n", true);
 }
 
-bool PublishSite(WindowHandle owner, bool dryRun) {
-    if (!ChooseScriptPath(owner)) return true;
-    SiteFiles site;
-    if (!BuildAndShow(owner, ScriptPath, nullptr, &site)) {
+bool PublishSite(WindowHandle, bool built, const SiteFiles& site, bool dryRun) {
+    if (!built) {
         ShowPublishFailure("the build listed problems; nothing was sent");
         return false;
     }

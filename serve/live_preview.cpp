@@ -53,8 +53,8 @@ bool RebuildsListedProblems = false;
 // Builds the served script, shows the message and announces the build;
 // the pages are read by nobody meanwhile. A script that is gone (its
 // project folder removed) is not built: nothing is written back into a
-// folder being removed.
-bool Rebuild(WindowHandle owner) {
+// folder being removed. The site's files in site, when asked for.
+bool Rebuild(WindowHandle owner, SiteFiles* site = nullptr) {
     if (!PathExists(Served.Script)) {
         ShowMessage(owner, PlatformPathText(Served.Script) + " is gone: nothing was built",
                     MessageOk | MessageIconError);
@@ -62,7 +62,7 @@ bool Rebuild(WindowHandle owner) {
     }
     std::lock_guard<std::mutex> pages(PagesLock);
     BuildOutcome outcome;
-    const bool complete = BuildAndShow(owner, Served.Script, &outcome);
+    const bool complete = BuildAndShow(owner, Served.Script, &outcome, site);
     AnnounceBuild(OverlayText(outcome));
     return complete;
 }
@@ -207,6 +207,11 @@ bool BuildServedSite(WindowHandle owner) {
     if (ScriptPath == Served.Script) return Rebuild(owner);
     EndServing();
     return ServeSite(owner);
+}
+
+bool BuildForCommand(WindowHandle owner, SiteFiles& site) {
+    if (Served.Active && ScriptPath == Served.Script) return Rebuild(owner, &site);
+    return BuildAndShow(owner, ScriptPath, nullptr, &site);
 }
 
 bool StopServing() {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "builder/builder.h"
 #include "common/platform.h"
 
 // Held by every command of the console while it runs, and by each rebuild
@@ -24,6 +25,13 @@ bool IsServing();
 // script is announced to the open pages, which reload. Called with
 // CommandLock held.
 bool BuildServedSite(WindowHandle owner);
+// The build of a command that goes on with what the build wrote (the
+// publish): of ScriptPath, with its completion message, the site's files
+// in site. A build of the served script goes as a rebuild on a change
+// does, under the pages' lock and announced to the open pages; another
+// script is built as the build command builds it, and the serving goes
+// on. False when the build listed problems. Called with CommandLock held.
+bool BuildForCommand(WindowHandle owner, SiteFiles& site);
 // Stops the watching and the server; called without CommandLock. False
 // when a rebuild on a change listed problems.
 bool StopServing();

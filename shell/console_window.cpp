@@ -51,6 +51,15 @@ void RunNewProjectCommand(WindowHandle owner) {
     if (!created.empty()) ScriptPath = created;
 }
 
+// The publish takes the site that its build wrote: while the script is
+// served, a build of the preview's, which the open pages reload.
+void RunPublishCommand(WindowHandle owner, bool dryRun) {
+    if (!ChooseScriptPath(owner)) return;
+    SiteFiles site;
+    const bool built = BuildForCommand(owner, site);
+    if (!PublishSite(owner, built, site, dryRun)) CommandReportedProblems = true;
+}
+
 // One command, while no rebuild on a change runs; a build of the served
 // script is announced to the open pages.
 void RunCommand(WindowHandle owner, ConsoleCommand command) {
@@ -74,8 +83,7 @@ void RunCommand(WindowHandle owner, ConsoleCommand command) {
             break;
         case ConsoleCommand::Publish:
         case ConsoleCommand::PublishDryRun:
-            if (!PublishSite(owner, command == ConsoleCommand::PublishDryRun))
-                CommandReportedProblems = true;
+            RunPublishCommand(owner, command == ConsoleCommand::PublishDryRun);
             break;
         case ConsoleCommand::Unknown:
             WriteConsoleText(kUnknownCommand, true);

@@ -26,6 +26,7 @@
 import {spawn} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -63,7 +64,8 @@ function startProgram(options, folder, input, env = {}, programArgs = []) {
         session.status = code;
         resolve(code);
     }));
-    child.stdin.end(input);
+    // No input: the caller writes the commands, and ends them.
+    if (input !== null) child.stdin.end(input);
     return session;
 }
 
@@ -80,6 +82,22 @@ async function runProgram(options, folder, input, env = {}, programArgs = []) {
 }
 
 const said = (session) => `status ${session.status}\n--- out\n${session.out}--- err\n${session.err}`;
+
+// The number of the build that the preview at the port serves, from the
+// reload script it adds to the index.
+function servedBuild(port) {
+    return new Promise((resolve, reject) => {
+        http.get({host: '127.0.0.1', port, path: '/index.html'}, (response) => {
+            let body = '';
+            response.on('data', (data) => { body += data; });
+            response.on('end', () => {
+                const match = body.match(/data-build="(\d+)"/);
+                if (match) resolve(Number(match[1]));
+                else reject(new Error(`no build number in ${body.slice(0, 200)}`));
+            });
+        }).on('error', reject);
+    });
+}
 
 // --- the project ------------------------------------------------------------------
 
@@ -513,6 +531,40 @@ async function checkPublish(options, checks) {
                 editScript(project, text, 'Odd text, changed');
             }
             expect((await publish()).status === 0, 'the publish back');
+        });
+
+        // A publish while the project is served builds as the preview
+        // rebuilds (under its pages' lock), and the open pages are told of
+        // that build; it publishes what that build wrote.
+        await checks.step('a publish while serving builds through the preview and publishes that build', async () => {
+            const session = startProgram(options, project, null, {...env, PAGLOOM_NO_BROWSER: '1'}, ['site.build.txt']);
+            let edited = false;
+            try {
+                session.child.stdin.write('4\n');
+                const serving = /^Serving http:\/\/127\.0\.0\.1:(\d+)\/ \(q to stop\)$/m;
+                await waitUntil(() => serving.test(session.out), 60000, 'the preview serving');
+                const port = Number(session.out.match(serving)[1]);
+                const before = await servedBuild(port);
+                const ends = (count) => (session.out.match(/^(Published|Nothing to publish)/gm) || []).length >= count;
+                session.child.stdin.write('5\n');
+                await waitUntil(() => ends(1) || session.err.includes('Publish failed'), 60000, 'the publish of the served site');
+                expect(session.out.includes(`Nothing to publish: ${target} is up to date\n`), said(session));
+                expect(await servedBuild(port) === before + 1, `the publish's build was not announced:\n${said(session)}`);
+                editScript(project, 'Odd text, changed', 'Odd text, published while served');
+                edited = true;
+                session.child.stdin.write('5\n');
+                await waitUntil(() => ends(2) || session.err.includes('Publish failed'), 60000, 'the second publish of the served site');
+                expect(/^sent page4\.html /m.test(session.out), said(session));
+                expect(fs.readFileSync(path.join(remote, 'page4.html'), 'latin1').includes(' text, published while served'), 'the page published is not the one built');
+                session.child.stdin.end('q\n');
+                await Promise.race([session.ended, sleep(60000)]);
+                expect(session.status === 0, said(session));
+            } finally {
+                if (session.status === null) session.child.kill('SIGKILL');
+                if (edited) editScript(project, 'Odd text, published while served', 'Odd text, changed');
+            }
+            expect((await publish()).status === 0, 'the publish back');
+            expectExactSite(project, remote);
         });
 
         await checks.step('a publish cut off in the middle leaves every file whole; the next completes it', async () => {
