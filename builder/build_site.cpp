@@ -327,6 +327,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         message = buildPath + ProblemReport(state.Problems);
         return false;
     }
+    ReadCaptions(state, buildPath);
     state.PageCount = CountPageNames(state) - 1;
     // A page names about three files of its own (itself, its logo, its
     // download): room for them at once, not grown step by step.

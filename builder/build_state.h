@@ -268,6 +268,12 @@ struct PageRoom {
     std::vector<PagePart> UsableParts;
 };
 
+// A picture's text from the captions file and the line that gave it.
+struct PictureCaption {
+    Text Alt;
+    size_t Line = 0;
+};
+
 // What a build reads when it starts, gathers while it walks the script's
 // lines, and the page it is writing.
 struct BuildState {
@@ -320,6 +326,9 @@ struct BuildState {
     bool SummarisePages = false;
     std::vector<PageSummary> Summaries;
     int GalleryCounter = 0;  // galleries are lettered across the whole build
+    // The pictures' texts from the captions file, escaped for an attribute,
+    // by the names the img folder lists (builder/captions.cpp).
+    std::unordered_map<Text, PictureCaption, ViewHash, std::equal_to<>> Captions;
     ProblemList Problems;
     // What a visitor would find broken, or what the script most likely did
     // not mean; the line being walked, for their texts.
@@ -404,6 +413,13 @@ struct PictureSize {
 // The size in pixels of a PNG, JPEG or GIF, read from its first bytes into
 // room; false when it cannot be read or may not be the size shown.
 bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
+
+// builder/captions.cpp
+// Reads the captions file of the script, warning of each line that names
+// no picture of the img folder, or one named before.
+void ReadCaptions(BuildState& state, const Text& scriptPath);
+// The picture's text for an attribute, or empty text when it has none.
+TextView CaptionOf(const BuildState& state, TextView picture);
 
 // builder/page_script.cpp
 // Replaces the project's jquery.anchor.js with this version's when an

@@ -41,6 +41,10 @@ Text PageFileName(long long pageIndex);
 // <base>.warnings.txt beside the script, one a line.
 constexpr TextView kWarningsSuffix = ".warnings.txt";
 Text WarningsFilePath(const Text& scriptPath);
+// What the project's pictures show: <base>.captions.txt beside the script,
+// one line a picture: its file name, a tab or " = ", its text.
+constexpr TextView kCaptionsSuffix = ".captions.txt";
+Text CaptionsFilePath(const Text& scriptPath);
 // The index page, which lists every page.
 constexpr TextView kIndexFileName = "index.html";
 

@@ -4,12 +4,30 @@
 
 namespace {
 
-// Writes a picture's element up to its end: <img src="img/NAME" alt="".
+// Writes a picture's element up to its end: <img src="img/NAME" alt="",
+// the alt text the picture's caption.
 void WriteImageStart(BuildState& state, TextView fileName) {
     OutputFile& page = state.PageFile;
     WriteBytes(page, "<img src=\"img/");
     WriteBytes(page, NameInAddress(fileName, state.Room.Spare));
-    WriteBytes(page, "\" alt=\"\"");
+    WriteBytes(page, "\" alt=\"");
+    WriteBytes(page, CaptionOf(state, fileName));
+    WriteBytes(page, "\"");
+}
+
+// The end of a popup's picture line: the caption under the picture, when
+// it has one, and the popup's end. The caption is the picture's alt text
+// already, so a screen reader is not given it twice.
+void WritePopupEnd(BuildState& state, TextView fileName) {
+    OutputFile& page = state.PageFile;
+    const TextView caption = CaptionOf(state, fileName);
+    if (caption.empty()) {
+        WriteBytes(page, "></div>\r\n");
+        return;
+    }
+    WriteBytes(page, "><p class=\"photocaption\" aria-hidden=\"true\">");
+    WriteBytes(page, caption);
+    WriteBytes(page, "</p></div>\r\n");
 }
 
 // A popup's picture line. A picture whose size is known is loaded only when
@@ -27,7 +45,7 @@ void WritePopupImageLine(BuildState& state, TextView fileName) {
     PictureSize size;
     WriteImageStart(state, fileName);
     if (!ReadPictureSize(path, state.Room.PictureHeader, size)) {
-        WriteBytes(page, "></div>\r\n");
+        WritePopupEnd(state, fileName);
         return;
     }
     const Text width = NumberText(size.Width);
@@ -37,7 +55,8 @@ void WritePopupImageLine(BuildState& state, TextView fileName) {
     WriteBytes(page, width);
     WriteBytes(page, "/");
     WriteBytes(page, NumberText(size.Height));
-    WriteBytes(page, "\"></div>\r\n");
+    WriteBytes(page, "\"");
+    WritePopupEnd(state, fileName);
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ void WriteEntryLine(BuildState& state, OutputFile& index, size_t page) {
     WriteBytes(index, PageFileName(static_cast<long long>(page)));
     WriteBytes(index, "\"  data-transition=\"slide\"><img class=\"ui-li-icon\" src=\"img/");
     WriteBytes(index, NameInAddress(icon, state.Room.Spare));
-    WriteBytes(index, "\" alt=\"\" />");
+    WriteBytes(index, "\" alt=\"");
+    WriteBytes(index, CaptionOf(state, icon));
+    WriteBytes(index, "\" />");
     WriteBytes(index, state.PageTitle[page]);
     if (!state.PageBalloon[page].empty()) {
         WriteBytes(index, "<span class=\"ui-li-count ui-btn-up-c ui-btn-corner-all\">");

@@ -36,13 +36,14 @@ Text PublishedName(TextView linked) {
 }
 
 // The author's own files, which no page may carry onto the host: the
-// script, the templates, the publish's target file and the build's list of
-// warnings.
+// script, the templates, the publish's target file, the build's list of
+// warnings and the pictures' captions.
 bool IsPrivateFile(const Text& name, const Text& scriptPath) {
     const Text lower = LowerCase(name);
     return BeginsWith(lower, LinkedTemplate("")) || lower == LowerCase(NameOfPath(scriptPath)) ||
            lower == LowerCase(NameOfPath(PublishTargetPath(scriptPath))) ||
-           lower == LowerCase(NameOfPath(WarningsFilePath(scriptPath)));
+           lower == LowerCase(NameOfPath(WarningsFilePath(scriptPath))) ||
+           lower == LowerCase(NameOfPath(CaptionsFilePath(scriptPath)));
 }
 
 }  // namespace

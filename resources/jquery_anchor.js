@@ -24,6 +24,10 @@
  * rule weighs less than any other that names a class, so the framework's
  * sizes for list view icons and thumbnails, and a page's own rules, stay.
  *
+ * Captions. A popup's caption, under its picture, is as wide as the
+ * picture and no wider (its own width does not count when the popup is
+ * sized), dark on light over the popup's dark overlay.
+ *
  * Pages opened from disk. From a file:// address the browser refuses the
  * requests with which jQuery Mobile loads a page by Ajax, and the visitor
  * stays where he was. There every link to another page is marked
@@ -103,6 +107,9 @@
     }
 
     addStyleRule(":where(.ui-content) img { max-width: 100%; height: auto; }");
+    addStyleRule(".photopopup .photocaption { margin: 0; padding: .5em 1em; width: 0; " +
+                 "min-width: 100%; box-sizing: border-box; background: #fff; color: #222; " +
+                 "text-align: center; }");
     // jQuery Mobile 1.2's theme "c", and 1.4's theme "a", whose rule is
     // html body .ui-group-theme-a a; their buttons keep their own colours.
     addStyleRule(".ui-body-c .ui-link, .ui-body-c .ui-link:visited, " +
