@@ -129,3 +129,12 @@ void ParseSftpListing(TextView output, const Text& folder, SftpListing& listing)
 // What to tell the user for the client's output of a failed run, or empty
 // text when nothing in it is known.
 Text SftpFailureAdvice(TextView output, const PublishTarget& target);
+// Batch mode prints no progress meter: a command that runs longer than 60 s
+// (the base) plus the time its bytes take at 32 KB/s, in whole seconds, has
+// stalled. PAGLOOM_TEST_STALL_SECONDS, a hook of the publish test alone,
+// sets the base.
+long long SftpStallBaseSeconds();
+long long SftpCommandSeconds(long long bytes, long long baseSeconds);
+// What to tell of a command (as the client echoed it; empty before the
+// first) that did not end within its seconds.
+Text SftpStallMessage(const PublishTarget& target, const Text& command, long long seconds);

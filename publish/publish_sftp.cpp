@@ -4,8 +4,11 @@
 // runs of the client: one reads the list and the sizes of the files there,
 // one sends. Each run's batch goes to the client's standard input while its
 // output is read; the output echoes every command ("sftp> ..."), which
-// tells where the batch has got to.
+// tells where the batch has got to, and so which command runs, each
+// within a deadline.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <set>
@@ -18,11 +21,18 @@ namespace {
 
 constexpr char kEcho[] = "sftp> ";
 
-// The lines of a run's output that each command of its batch printed.
+using Clock = std::chrono::steady_clock;
+
+// The lines of a run's output that each command of its batch printed, and
+// whether a command stalled.
 struct SftpRun {
+    std::vector<long long> Bytes;  // what each command sends, from the first; 0 when missing
     int Status = -1;
     Text Output;                   // its standard output, then its standard error
     std::vector<Text> PerCommand;  // [0]: before the first command
+    Text Running;                  // the command echoed last
+    bool Stalled = false;
+    long long StalledSeconds = 0;
 };
 
 Text FolderOf(const Text& name) {
@@ -59,6 +69,7 @@ void TakeLines(Text& pending, SftpRun& run, OnCommand onCommand) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (BeginsWith(line, kEcho)) {
             run.PerCommand.emplace_back();
+            run.Running = line.substr(sizeof(kEcho) - 1);
             onCommand(run.PerCommand.size() - 1);
         } else {
             run.PerCommand.back() += line + "\n";
@@ -66,14 +77,59 @@ void TakeLines(Text& pending, SftpRun& run, OnCommand onCommand) {
     }
 }
 
+// The command that runs now and since when: its deadline counts its own
+// bytes and those its output has brought so far (a long listing).
+struct StallWatch {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    Clock::time_point Started = Clock::now();
+    long long Bytes = 0;
+    long long BaseSeconds = 60;
+    bool Done = false;
+    bool Stalled = false;
+    long long Seconds = 0;
+};
+
+void StartCommand(StallWatch& watch, long long bytes) {
+    std::lock_guard<std::mutex> hold(watch.Lock);
+    watch.Started = Clock::now();
+    watch.Bytes = bytes;
+}
+
+// Kills the client (ssh with it) when a command passes its deadline: a
+// connection that stalls would otherwise hold the publish for ever. Every
+// file on the target is then whole, old or new.
+void WatchForStall(StallWatch& watch, ChildProcess& child) {
+    std::unique_lock<std::mutex> hold(watch.Lock);
+    while (!watch.Done) {
+        const long long seconds = SftpCommandSeconds(watch.Bytes, watch.BaseSeconds);
+        const Clock::time_point deadline = watch.Started + std::chrono::seconds(seconds);
+        if (Clock::now() >= deadline) {
+            watch.Stalled = true;
+            watch.Seconds = seconds;
+            KillChild(child);
+            return;
+        }
+        watch.Ended.wait_until(hold, deadline);
+    }
+}
+
 // Runs the client on the batch: the batch is written by a thread of its
-// own, and its standard error read by another, so that no side waits for
-// the other's pipe. False when it could not be started.
+// own, its standard error read by another, so that no side waits for the
+// other's pipe, and a third watches for a stall. False when it could not
+// be started.
 template <typename OnCommand>
 bool RunSftp(const Text& client, const PublishTarget& target, const Text& batch, SftpRun& run,
              OnCommand onCommand) {
     ChildProcess child;
     if (!StartChildProcess(SftpArguments(client, target), child)) return false;
+    StallWatch watch;
+    watch.BaseSeconds = SftpStallBaseSeconds();
+    std::thread watcher([&watch, &child] { WatchForStall(watch, child); });
+    const auto onEcho = [&run, &watch, &onCommand](size_t command) {
+        StartCommand(watch, command <= run.Bytes.size() ? run.Bytes[command - 1] : 0);
+        onCommand(command);
+    };
     std::thread writer([&child, &batch] {
         WriteToChild(child, batch);
         CloseChildInput(child);
@@ -89,9 +145,21 @@ bool RunSftp(const Text& client, const PublishTarget& target, const Text& batch,
     while (ReadFromChild(child, chunk)) {
         run.Output += chunk;
         pending += chunk;
+        {
+            std::lock_guard<std::mutex> hold(watch.Lock);
+            watch.Bytes += static_cast<long long>(chunk.size());
+        }
         chunk.clear();
-        TakeLines(pending, run, onCommand);
+        TakeLines(pending, run, onEcho);
     }
+    {
+        std::lock_guard<std::mutex> hold(watch.Lock);
+        watch.Done = true;
+    }
+    watch.Ended.notify_one();
+    watcher.join();
+    run.Stalled = watch.Stalled;
+    run.StalledSeconds = watch.Seconds;
     pending += '\n';
     TakeLines(pending, run, onCommand);
     writer.join();
@@ -102,6 +170,10 @@ bool RunSftp(const Text& client, const PublishTarget& target, const Text& batch,
 }
 
 void ShowSftpFailure(const PublishTarget& target, const SftpRun& run) {
+    if (run.Stalled) {
+        ShowPublishFailure(SftpStallMessage(target, run.Running, run.StalledSeconds));
+        return;
+    }
     Text advice = SftpFailureAdvice(run.Output, target);
     if (advice.empty()) {
         Text last = Trim(run.Output);
@@ -134,7 +206,7 @@ bool ListFolders(const Text& client, const PublishTarget& target, Text batch, si
         ShowPublishFailure("cannot start " + client);
         return false;
     }
-    if (run.PerCommand.size() < before + folders.size() + 1) {
+    if (run.Stalled || run.PerCommand.size() < before + folders.size() + 1) {
         ShowSftpFailure(target, run);
         return false;
     }
@@ -192,6 +264,11 @@ bool ReadListAndSizes(const Text& client, const PublishTarget& target,
     const Text getList = "-get " + Quoted(RemotePath(target, kPublishedListName)) + " " +
                          Quoted(SftpLocalPath(localList)) + "\n";
     SftpRun first;
+    // The list is about as long as the one this site would have.
+    long long listBytes = 0;
+    for (const SiteFile& file : site)
+        listBytes += static_cast<long long>(file.Name.size()) + 100;
+    first.Bytes.push_back(listBytes);
     SftpListing listing;
     const bool listed =
         ListFolders(client, target, getList, 1,
@@ -217,10 +294,12 @@ bool ReadListAndSizes(const Text& client, const PublishTarget& target,
     return true;
 }
 
-// What one command of the send's batch tells when its echo is read.
+// What one command of the send's batch sends, and tells when its echo
+// is read.
 struct BatchStep {
     const SiteFile* Sent = nullptr;
     Text Removed;
+    long long Bytes = 0;
 };
 
 // One run of the client in the send: its batch, what each command tells
@@ -241,19 +320,19 @@ constexpr size_t kRunsAtOnce = 4;
 std::mutex ProgressLock;
 
 void AddPlacing(SendBatch& batch, const PublishTarget& target, const Text& localPath,
-                const Text& name, const SiteFile* file) {
+                const Text& name, const SiteFile* file, long long bytes) {
     const Text temporary = Quoted(RemotePath(target, TemporaryNameOf(name)));
     batch.Commands += "put " + Quoted(SftpLocalPath(localPath)) + " " + temporary + "\n";
-    batch.Steps.emplace_back();
+    batch.Steps.push_back({nullptr, Text(), bytes});
     batch.Commands += "rename " + temporary + " " + Quoted(RemotePath(target, name)) + "\n";
-    batch.Steps.push_back({file, Text()});
+    batch.Steps.push_back({file, Text(), 0});
 }
 
 void AddRemoval(SendBatch& batch, const PublishTarget& target, const Text& name, bool shown) {
     // Without "-": a removal that fails stops the batch before the list
     // is replaced, so that no name is told removed that is still there.
     batch.Commands += Text(shown ? "rm " : "-rm ") + Quoted(RemotePath(target, name)) + "\n";
-    batch.Steps.push_back({nullptr, shown ? name : Text()});
+    batch.Steps.push_back({nullptr, shown ? name : Text(), 0});
 }
 
 // The folders of the files sent, each after its parent ("-": most are
@@ -283,10 +362,12 @@ bool RunSendBatch(const Text& client, const PublishTarget& target, SendBatch& ba
             if (!batch.Steps[done].Removed.empty()) ShowRemoved(batch.Steps[done].Removed);
         }
     };
+    for (const BatchStep& step : batch.Steps)
+        batch.Run.Bytes.push_back(step.Bytes);
     batch.Started = RunSftp(client, target, batch.Commands, batch.Run, [&finish](size_t command) {
         if (command >= 2) finish(command - 1);
     });
-    const bool complete = batch.Started && batch.Run.Status == 0 &&
+    const bool complete = batch.Started && !batch.Run.Stalled && batch.Run.Status == 0 &&
                           batch.Run.PerCommand.size() == batch.Steps.size() + 1;
     if (complete) finish(batch.Steps.size());
     return complete;
@@ -326,7 +407,8 @@ bool SendAtOnce(const Text& client, const PublishTarget& target, const PublishPl
         AddFolders(batch, target, plan);
     for (size_t i = from; i < to; ++i) {
         const SiteFile* file = plan.Send[i];
-        AddPlacing(batches[(i - from) % batches.size()], target, file->Path, file->Name, file);
+        AddPlacing(batches[(i - from) % batches.size()], target, file->Path, file->Name, file,
+                   file->Size);
     }
     return RunSendBatches(client, target, batches);
 }
@@ -354,7 +436,8 @@ bool SendBySftp(const PublishTarget& target, const PublishPlan& plan, const Targ
     std::vector<SendBatch> last(1);
     AddFolders(last[0], target, plan);
     for (size_t i = lastFrom; i < plan.Send.size(); ++i)
-        AddPlacing(last[0], target, plan.Send[i]->Path, plan.Send[i]->Name, plan.Send[i]);
+        AddPlacing(last[0], target, plan.Send[i]->Path, plan.Send[i]->Name, plan.Send[i],
+                   plan.Send[i]->Size);
     for (const Text& name : plan.Remove)
         AddRemoval(last[0], target, name, true);
     for (const Text& name : state.LeftTemporaries)
@@ -365,7 +448,8 @@ bool SendBySftp(const PublishTarget& target, const PublishPlan& plan, const Targ
         ShowPublishFailure("cannot write " + localList);
         return false;
     }
-    AddPlacing(last[0], target, localList, kPublishedListName, nullptr);
+    AddPlacing(last[0], target, localList, kPublishedListName, nullptr,
+               static_cast<long long>(plan.ListText.size()));
     const bool sent = RunSendBatches(client, target, last);
     RemoveAnyFile(localList);
     return sent;

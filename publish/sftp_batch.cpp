@@ -3,6 +3,7 @@
 // is, its arguments, names quoted for its batch, its listings and the
 // meaning of its failures.
 #include <algorithm>
+#include <cstdlib>
 
 #include "publish/publish_plan.h"
 
@@ -245,4 +246,25 @@ Text SftpFailureAdvice(TextView output, const PublishTarget& target) {
                " may write in: check the target in the publish file";
     }
     return Text();
+}
+
+long long SftpStallBaseSeconds() {
+    constexpr long long kBase = 60;
+    const char* hook = std::getenv("PAGLOOM_TEST_STALL_SECONDS");
+    if (hook == nullptr || !IsDigits(hook) || TextView(hook).size() > 6) return kBase;
+    const long long seconds = std::stoll(hook);
+    return seconds > 0 ? seconds : kBase;
+}
+
+long long SftpCommandSeconds(long long bytes, long long baseSeconds) {
+    constexpr long long kBytesPerSecond = 32 * 1024;
+    return baseSeconds + (std::max(bytes, 0LL) + kBytesPerSecond - 1) / kBytesPerSecond;
+}
+
+// The command as the client echoed it; before the first, the client is
+// still opening its session with the server.
+Text SftpStallMessage(const PublishTarget& target, const Text& command, long long seconds) {
+    return "the connection to " + target.Host +
+           " stalled: " + (command.empty() ? Text("the start of the SFTP session") : command) +
+           " did not end in " + NumberText(seconds) + " s";
 }

@@ -621,6 +621,31 @@ async function checkPublish(options, checks) {
                 ['a refused login', server.refused, `refused the login of ${os.userInfo().username}`],
                 ['a missing client', server.noClient, 'cannot find the OpenSSH client sftp'],
             ];
+            // The stall's deadline is a minute and more; the test's hook
+            // makes it 2 s.
+            await checks.step('a stalled server ends the publish with its message and status 1 and changes nothing', async () => {
+                editScript(project, 'Odd text, changed', 'Odd text, stalled');
+                const before = stamps(remote);
+                fs.writeFileSync(server.stallMarker, '');
+                let session = null;
+                try {
+                    session = startProgram(options, project, '5\nsite.build.txt\n', {...env, PAGLOOM_TEST_STALL_SECONDS: '2'});
+                    await Promise.race([session.ended, sleep(90000)]);
+                    expect(session.status === 1, said(session));
+                    expect(/^Publish failed: the connection to 127\.0\.0\.1 stalled: .+ did not end in \d+ s$/m.test(session.err), said(session));
+                    expect(!session.out.includes('Published '), said(session));
+                } finally {
+                    if (session && session.status === null) session.child.kill('SIGKILL');
+                    fs.rmSync(server.stallMarker, {force: true});
+                    try { process.kill(Number(fs.readFileSync(server.serverPid, 'utf8')), 'SIGKILL'); } catch { /* gone */ }
+                    editScript(project, 'Odd text, stalled', 'Odd text, changed');
+                }
+                expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+                const again = await publish();
+                expect(again.status === 0, said(again));
+                expectExactSite(project, remote);
+            });
+
             for (const [what, failureEnv, message] of failures) {
                 await checks.step(`${what} ends with its message and status 1 and sends nothing`, async () => {
                     editScript(project, 'Odd text, changed', 'Odd text, changed again');

@@ -2,7 +2,10 @@
 // for the publish test and the benchmark: on 127.0.0.1 at a free port, for
 // the user who runs it, with its own host key and user keys in the folder
 // given, and no system configuration read or changed. The server's SFTP
-// side logs every file it opens (sftp.log). An "sftp" in the folder's bin
+// side logs every file it opens (sftp.log) and writes its process id
+// (sftp-server.pid); while the file `stallMarker` names exists, each new
+// SFTP server stops itself (SIGSTOP) as it starts, so that the connection
+// lives and nothing answers. An "sftp" in the folder's bin
 // hands the real client a configuration of that folder (the key, the known
 // host; nothing of ~/.ssh) named by PAGLOOM_TEST_SSH_CONFIG. As root, sshd
 // wants its empty run folder /run/sshd, which the package's service would
@@ -42,7 +45,8 @@ export async function startSshServer(folder) {
     const log = path.join(folder, 'sftp.log');
     const serverPid = path.join(folder, 'sftp-server.pid');
     const subsystem = path.join(folder, 'sftp-server.sh');
-    fs.writeFileSync(subsystem, `#!/bin/sh\necho $$ > '${serverPid}'\nexec /usr/lib/openssh/sftp-server -e -l INFO 2>>'${log}'\n`, {mode: 0o755});
+    const stallMarker = path.join(folder, 'stall');
+    fs.writeFileSync(subsystem, `#!/bin/sh\necho $$ > '${serverPid}'\n[ -e '${stallMarker}' ] && kill -STOP $$\nexec /usr/lib/openssh/sftp-server -e -l INFO 2>>'${log}'\n`, {mode: 0o755});
     const port = await freePort();
     const config = path.join(folder, 'sshd_config');
     fs.writeFileSync(config, [
@@ -80,6 +84,7 @@ export async function startSshServer(folder) {
         sshd,
         log,
         serverPid,
+        stallMarker,
         good: env(clientConfig('good', userKey, known)),
         unknownHost: env(clientConfig('unknown', userKey, path.join(folder, 'unknown_hosts'))),
         refused: env(clientConfig('refused', otherKey, known)),

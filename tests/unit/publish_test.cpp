@@ -332,6 +332,28 @@ TEST(SftpClient, Listing) {
     EXPECT_EQ(listing.Links, std::vector<Text>{"img/link"});
 }
 
+// A command's deadline: 60 s, and a second more for each 32 KB or part of
+// it that it sends; the message names the command as echoed.
+TEST(SftpClient, StallDeadlinesAndMessage) {
+    const struct {
+        long long bytes;
+        long long seconds;
+    } rows[] = {{0, 60}, {1, 61}, {32768, 61}, {32769, 62}, {1 << 20, 92}, {1LL << 30, 32828},
+                {-5, 60}};
+    for (const auto& row : rows)
+        EXPECT_EQ(SftpCommandSeconds(row.bytes, 60), row.seconds) << row.bytes;
+    EXPECT_EQ(SftpCommandSeconds(100000, 2), 6);
+    PublishTarget target;
+    Text reason;
+    ASSERT_TRUE(ParsePublishTarget("sftp://ann@example.org/www", "", target, reason));
+    EXPECT_EQ(SftpStallMessage(target, "put \"zip/a.zip\" \"www/zip/.x\"", 92),
+              "the connection to example.org stalled: put \"zip/a.zip\" \"www/zip/.x\" did not end "
+              "in 92 s");
+    EXPECT_EQ(SftpStallMessage(target, "", 60),
+              "the connection to example.org stalled: the start of the SFTP session did not end "
+              "in 60 s");
+}
+
 TEST(SftpClient, FailureAdvice) {
     PublishTarget target;
     Text reason;
