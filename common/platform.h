@@ -324,8 +324,9 @@ constexpr PreviewSocket kNoSocket = -1;
 // is taken (taken is then set) or the system gives no socket to listen on.
 bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken);
 // Takes one waiting connection, with Nagle's algorithm off (an answer goes
-// out at once); false when none waits.
-bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection);
+// out at once); false when none waits, or when the system has no
+// descriptor or buffer left for it (lacking is then set: one waits still).
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection, bool& lacking);
 // What has arrived: the count of bytes, 0 when nothing has yet, -1 when the
 // peer closed or the connection failed.
 long long ReceiveSome(PreviewSocket connection, char* buffer, size_t size);

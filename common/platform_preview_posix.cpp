@@ -391,6 +391,34 @@ bool PosixNonBlocking(int fd) {
            fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
+// The server's descriptors are close-on-exec from the moment they exist
+// (where the system can make them so), so that a process another thread
+// starts meanwhile (a publish's) never inherits one: a client would
+// otherwise stay connected to that process, and the port stay taken.
+bool PosixWakePipe(int ends[2]) {
+#if defined(__linux__)
+    return pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+    return pipe(ends) == 0 && PosixNonBlocking(ends[0]) && PosixNonBlocking(ends[1]);
+#endif
+}
+
+int PosixStreamSocket() {
+#if defined(SOCK_CLOEXEC) && defined(SOCK_NONBLOCK)
+    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+#else
+    return socket(AF_INET, SOCK_STREAM, 0);
+#endif
+}
+
+int PosixAccept(int listener) {
+#if defined(__linux__)
+    return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+#else
+    return accept(listener, nullptr, nullptr);
+#endif
+}
+
 }  // namespace
 
 // SO_REUSEADDR lets the port be taken again at once after the program ends
@@ -400,10 +428,11 @@ bool PosixNonBlocking(int fd) {
 bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
     taken = false;
     PosixRaiseDescriptorLimit();
-    if (PosixSocketWake[0] < 0 && pipe(PosixSocketWake) != 0) return false;
-    PosixNonBlocking(PosixSocketWake[0]);
-    PosixNonBlocking(PosixSocketWake[1]);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (PosixSocketWake[0] < 0 && !PosixWakePipe(PosixSocketWake)) {
+        PosixSocketWake[0] = PosixSocketWake[1] = -1;
+        return false;
+    }
+    const int fd = PosixStreamSocket();
     if (fd < 0) return false;
     int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -413,7 +442,7 @@ bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (!PosixNonBlocking(fd) ||
         bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(fd, 128) != 0) {
+        listen(fd, SOMAXCONN) != 0) {
         taken = errno == EADDRINUSE || errno == EACCES;
         close(fd);
         return false;
@@ -422,12 +451,16 @@ bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
     return true;
 }
 
-bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection) {
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection, bool& lacking) {
+    lacking = false;
     int fd = -1;
     do {
-        fd = accept(static_cast<int>(listener), nullptr, nullptr);
+        fd = PosixAccept(static_cast<int>(listener));
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lacking = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        return false;
+    }
     int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
 #if defined(SO_NOSIGPIPE)

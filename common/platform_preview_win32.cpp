@@ -400,6 +400,19 @@ sockaddr_in WinLoopback(int port) {
     return address;
 }
 
+// The server's sockets are not inheritable from the moment they exist, so
+// that a process another thread starts meanwhile (a publish's) never holds
+// one; where the system does not know the flag, they are made so at once.
+SOCKET WinSocketNotInherited(int type, int protocol) {
+    SOCKET made = WSASocketW(AF_INET, type, protocol, nullptr, 0,
+                             WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (made == INVALID_SOCKET)
+        made = WSASocketW(AF_INET, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
+    if (made != INVALID_SOCKET)
+        SetHandleInformation(reinterpret_cast<HANDLE>(made), HANDLE_FLAG_INHERIT, 0);
+    return made;
+}
+
 // Winsock once, and the wake socket: bound to a free port of 127.0.0.1 and
 // connected to that same address.
 bool WinStartSockets() {
@@ -410,7 +423,7 @@ bool WinStartSockets() {
         started = true;
     }
     if (WinSocketWake != INVALID_SOCKET) return true;
-    SOCKET wake = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    SOCKET wake = WinSocketNotInherited(SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in address = WinLoopback(0);
     int length = sizeof(address);
     if (wake == INVALID_SOCKET ||
@@ -438,12 +451,11 @@ bool WinWouldBlock() {
 bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
     taken = false;
     if (!WinStartSockets()) return false;
-    SOCKET socketHandle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SOCKET socketHandle = WinSocketNotInherited(SOCK_STREAM, IPPROTO_TCP);
     if (socketHandle == INVALID_SOCKET) return false;
     BOOL yes = TRUE;
     setsockopt(socketHandle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
                sizeof(yes));
-    SetHandleInformation(reinterpret_cast<HANDLE>(socketHandle), HANDLE_FLAG_INHERIT, 0);
     const sockaddr_in address = WinLoopback(port);
     if (!WinNonBlocking(socketHandle) ||
         bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -457,9 +469,16 @@ bool ListenOnLoopback(int port, PreviewSocket& listener, bool& taken) {
     return true;
 }
 
-bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection) {
+// An accepted socket takes the listener's attributes, its not being
+// inheritable among them; it is made so again for systems that do not.
+bool AcceptConnection(PreviewSocket listener, PreviewSocket& connection, bool& lacking) {
+    lacking = false;
     SOCKET accepted = accept(WinSocket(listener), nullptr, nullptr);
-    if (accepted == INVALID_SOCKET) return false;
+    if (accepted == INVALID_SOCKET) {
+        const int error = WSAGetLastError();
+        lacking = error == WSAEMFILE || error == WSAENOBUFS;
+        return false;
+    }
     BOOL yes = TRUE;
     setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes),
                sizeof(yes));

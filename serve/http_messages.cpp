@@ -142,8 +142,11 @@ int ReadHeader(TextView line, RequestHead& request, long long& length, bool& ifR
         ++request.Hosts;
         request.Host = Text(value);
     } else if (EqualIgnoringAsciiCase(name, "Sec-Fetch-Site")) {
+        // Two would leave the events' check to whichever copy it read.
+        if (++request.FetchSites > 1) return 400;
         request.FetchSite = Text(value);
     } else if (EqualIgnoringAsciiCase(name, "Origin")) {
+        if (++request.Origins > 1) return 400;
         request.Origin = Text(value);
     } else if (EqualIgnoringAsciiCase(name, "Range")) {
         request.Range = Text(value);

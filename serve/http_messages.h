@@ -15,8 +15,10 @@ struct RequestHead {
     bool Http10 = false;
     int Hosts = 0;  // Host header lines
     Text Host;
-    Text FetchSite;  // Sec-Fetch-Site
+    Text FetchSite;      // Sec-Fetch-Site
+    int FetchSites = 0;  // its header lines
     Text Origin;
+    int Origins = 0;
     Text Range;  // empty when an If-Range came with it
     bool HeadOnly = false;
     bool KeepAlive = true;
@@ -30,7 +32,8 @@ size_t HeadLength(TextView bytes);
 bool HeadTooLong(TextView bytes);
 // Reads a head; 0 when it is sound, else the status to answer: 400 (a
 // malformed request line, header or escape, a target that is not a path, a
-// Content-Length that is not one number), 431 (a request line or the
+// Content-Length that is not one number, two Origin or two Sec-Fetch-Site
+// headers), 431 (a request line or the
 // headers over 8 KB), 505 (an HTTP version but 1.0 and 1.1).
 int ReadRequestHead(TextView head, RequestHead& request);
 // 0 for a request to this server's own name; 400 for none from HTTP/1.1,

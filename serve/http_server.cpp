@@ -7,18 +7,27 @@
 // Bounds, whatever a client sends: a request head is read into at most
 // 16 KB (a request line or headers over 8 KB get 431) and must be complete
 // within 5 s of its first byte; an idle connection is closed after 5 s, one
-// that takes nothing for 10 s likewise. A file is sent in pieces of 64 KB
-// from the file opened after its real path was checked; a page (with the
-// reload script added) is held whole, at most 8 MB of it, and 64 MB for all
-// pages being sent together (503 beyond). One range per request; a request
-// for several gets the whole file. A request with a body is answered and its
+// that takes nothing for 10 s likewise. Each connection has its turn on each
+// wake, at most 64 KB read and 256 KB sent, so that a fast download or a
+// flood holds up no other request. A file is sent in pieces of 64 KB from
+// the file opened after its real path was checked, read again for what the
+// socket did not take, so that a reader holds no piece of it; a page (with
+// the reload script added) is held whole, at most 8 MB of it, once for all
+// its readers of one version, and 64 MB for all pages being sent together
+// (503 beyond). Above 4,000 connections the one that waited longest for a
+// request is closed to let a new one in, and above 64 open pages' events of
+// one origin the oldest of them. One range per request; a request for
+// several gets the whole file. A request with a body is answered and its
 // connection then closed, so that the body is never taken for a request.
 // Pipelined requests are answered in turn.
 #include "serve/http_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <list>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -34,8 +43,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLastPort = 65535;
 constexpr size_t kLongestHead = kLongestRequestLine + kLongestHeaders + 256;
-constexpr size_t kMostConnections = 4000;
 constexpr size_t kPieceBytes = 64 * 1024;
+constexpr size_t kReceiveBytes = 16 * 1024;       // read at once, ...
+constexpr int kReceivesATurn = 4;                 // ... this many times a turn
+constexpr long long kTurnSendBytes = 256 * 1024;  // sent for one connection a turn
+constexpr size_t kMostConnections = 4000;
+constexpr size_t kMostEventStreamsPerOrigin = 64;
 constexpr long long kLargestPage = 8LL * 1024 * 1024;
 constexpr long long kMostPageBytes = 64LL * 1024 * 1024;  // all pages being sent
 constexpr size_t kMostUnsentEvents = 256 * 1024;
@@ -55,19 +68,27 @@ enum class Phase {
     Lingering,   // answered and closing: what the client still sends is read and dropped
 };
 
+// A page as served, with the reload script: one for all the readers of
+// one version of it.
+using HeldPage = std::shared_ptr<const Text>;
+
 struct Connection {
     PreviewSocket Socket = kNoSocket;
     Phase State = Phase::Head;
     Text In;
     Clock::time_point Since;  // of the head's first byte, the idleness, the last progress
-    Text Out;
+    Clock::time_point Opened;
+    Text Out;  // an answer's head and any body of its own, the events
     size_t OutSent = 0;
-    SharedFile File;
+    HeldPage Page;  // sent after Out
+    size_t PageSent = 0;
+    SharedFile File;  // sent after Out, from FileAt
     long long FileAt = 0;
     long long FileEnd = 0;
-    long long PageBytes = 0;  // of Out, counted in the run's PageBytesHeld
     bool CloseWhenSent = false;
+    bool Evicted = false;  // closed on its next turn, for a newer one
     long long SeenBuild = -1;
+    Text EventsOrigin;    // of an open page's events
     RequestHead Request;  // the one waiting for the pages
     Text FilePath;        // of the file answered, as ServedFilePath gives it
 };
@@ -80,8 +101,11 @@ struct ServerRun {
     Text RealFolder;  // likewise
     int Port = 0;
     PreviewSocket Listener = kNoSocket;
+    bool ListenerPaused = false;  // no descriptor for another connection, none to give up
+    std::shared_ptr<long long> PageBytesHeld = std::make_shared<long long>(0);  // being sent
+    std::map<Text, std::weak_ptr<const Text>> HeldPages;  // by file path, while sent
+    Text Piece;  // a file's bytes on their way to one socket
     std::list<Connection> Connections;
-    long long PageBytesHeld = 0;  // of the pages being sent
 };
 
 // The thread of the run, and the word that ends it.
@@ -105,9 +129,30 @@ void SetOut(Connection& connection, Text&& bytes) {
     connection.OutSent = 0;
 }
 
-void ReleasePage(ServerRun& run, Connection& connection) {
-    run.PageBytesHeld -= connection.PageBytes;
-    connection.PageBytes = 0;
+void ReleasePage(Connection& connection) {
+    connection.Page.reset();
+    connection.PageSent = 0;
+}
+
+// The page as served for this version of it: the copy already held when
+// another reader has the same bytes, else a new one counted in the run's
+// PageBytesHeld for as long as any reader holds it; null when that would
+// pass the bound.
+HeldPage HoldPage(ServerRun& run, const Text& path, Text&& served) {
+    std::weak_ptr<const Text>& slot = run.HeldPages[path];
+    if (HeldPage held = slot.lock(); held && *held == served) return held;
+    const long long size = static_cast<long long>(served.size());
+    if (*run.PageBytesHeld + size > kMostPageBytes) return nullptr;
+    *run.PageBytesHeld += size;
+    std::shared_ptr<long long> counted = run.PageBytesHeld;
+    HeldPage held(new Text(std::move(served)), [counted, size](const Text* page) {
+        *counted -= size;
+        delete page;
+    });
+    slot = held;
+    for (auto at = run.HeldPages.begin(); at != run.HeldPages.end();)
+        at = at->second.expired() ? run.HeldPages.erase(at) : std::next(at);
+    return held;
 }
 
 void Answer(Connection& connection, const RequestHead& request, const AnswerHead& answer,
@@ -125,10 +170,25 @@ void AnswerPlain(Connection& connection, const RequestHead& request, int status,
     Answer(connection, request, answer, text);
 }
 
+// Above the most open pages' events of one origin (those without Origin
+// are one), the oldest of them is closed: a page that goes without closing
+// its stream leaves it to the server, and no local process can take every
+// connection with streams.
+void MakeRoomForEvents(ServerRun& run, const Text& origin) {
+    Connection* oldest = nullptr;
+    size_t streams = 0;
+    for (Connection& other : run.Connections) {
+        if (other.State != Phase::Events || other.Evicted || other.EventsOrigin != origin) continue;
+        ++streams;
+        if (!oldest || other.Opened < oldest->Opened) oldest = &other;
+    }
+    if (oldest && streams >= kMostEventStreamsPerOrigin) oldest->Evicted = true;
+}
+
 // The events: the build the page should show at once, then each build
 // announced, and a comment now and then in between; the stream ends only
 // with the connection.
-void StartEvents(Connection& connection, const RequestHead& request) {
+void StartEvents(ServerRun& run, Connection& connection, const RequestHead& request) {
     AnswerHead answer;
     answer.Status = 200;
     answer.ContentType = "text/event-stream";
@@ -142,6 +202,8 @@ void StartEvents(Connection& connection, const RequestHead& request) {
         connection.State = Phase::Sending;
         return;
     }
+    MakeRoomForEvents(run, request.Origin);
+    connection.EventsOrigin = request.Origin;
     std::lock_guard<std::mutex> hold(Announced.Lock);
     connection.Out += "retry: 1000\n\n" + BuildEvent(Announced.Build, Announced.Overlay);
     connection.SeenBuild = Announced.Build;
@@ -156,8 +218,7 @@ void AnswerFile(Connection& connection, const RequestHead& request, SharedFile& 
     answer.Size = file.Size;
     long long first = 0;
     long long last = file.Size - 1;
-    const RangeAsked range =
-        request.HeadOnly ? RangeAsked::None : AskedRange(request.Range, file.Size, first, last);
+    const RangeAsked range = AskedRange(request.Range, file.Size, first, last);
     if (range == RangeAsked::Unsatisfiable) {
         CloseSharedFile(file);
         answer = PlainAnswer(416, "range not satisfiable\n");
@@ -212,19 +273,23 @@ bool AnswerPage(ServerRun& run, Connection& connection, const RequestHead& reque
         AnswerPlain(connection, request, 404, StatusText(404));
         return true;
     }
+    AnswerHead answer;
+    answer.ContentType = ContentTypeOf(connection.FilePath, bytes);
     Text served = WithReloadScript(bytes, build);
-    if (run.PageBytesHeld + static_cast<long long>(served.size()) > kMostPageBytes) {
+    answer.Length = static_cast<long long>(served.size());
+    if (request.HeadOnly) {
+        Answer(connection, request, answer);
+        return true;
+    }
+    HeldPage page = HoldPage(run, connection.FilePath, std::move(served));
+    if (!page) {
         AnswerHead busy = PlainAnswer(503, StatusText(503));
         busy.RetryAfter = true;
         Answer(connection, request, busy, StatusText(503));
         return true;
     }
-    AnswerHead answer;
-    answer.ContentType = ContentTypeOf(connection.FilePath, bytes);
-    answer.Length = static_cast<long long>(served.size());
-    Answer(connection, request, answer, request.HeadOnly ? Text() : served);
-    connection.PageBytes = static_cast<long long>(connection.Out.size());
-    run.PageBytesHeld += connection.PageBytes;
+    Answer(connection, request, answer);
+    connection.Page = std::move(page);
     return true;
 }
 
@@ -233,7 +298,7 @@ void AnswerRequest(ServerRun& run, Connection& connection, const RequestHead& re
     if (request.Path == kEventsPath) {
         if (!IsOwnPageRequest(request.FetchSite, request.Origin, run.Port))
             return AnswerPlain(connection, request, 403, "not for other sites\n");
-        return StartEvents(connection, request);
+        return StartEvents(run, connection, request);
     }
     if (request.Path == kReloadScriptPath || request.Path == kEventsWorkerPath) {
         AnswerHead answer;
@@ -297,34 +362,63 @@ void ReadHeads(ServerRun& run, Connection& connection) {
     }
 }
 
-// The answer's next bytes, a piece of its file when the last is sent;
-// false when the connection is to be closed.
-bool SendMore(Connection& connection) {
-    for (;;) {
-        if (connection.OutSent == connection.Out.size() && connection.FileAt < connection.FileEnd) {
-            Text piece(static_cast<size_t>(std::min<long long>(
-                           kPieceBytes, connection.FileEnd - connection.FileAt)),
-                       '\0');
-            const long long got =
-                ReadFilePiece(connection.File, connection.FileAt, piece.data(), piece.size());
-            if (got <= 0) return false;  // the file shrank: the length promised cannot be kept
-            piece.resize(static_cast<size_t>(got));
-            connection.FileAt += got;
-            SetOut(connection, std::move(piece));
-        }
-        if (connection.OutSent == connection.Out.size()) return true;
-        const long long sent =
-            SendSome(connection.Socket, connection.Out.data() + connection.OutSent,
-                     connection.Out.size() - connection.OutSent);
+// The bytes of the answer that go next, at most size of them: its head
+// and own body, then its page or a piece of its file (read into the run's
+// piece); false when the file cannot give what was promised.
+bool NextBytes(ServerRun& run, const Connection& connection, long long size, const char*& bytes,
+               long long& count) {
+    count = 0;
+    if (connection.OutSent < connection.Out.size()) {
+        bytes = connection.Out.data() + connection.OutSent;
+        count = static_cast<long long>(connection.Out.size() - connection.OutSent);
+    } else if (connection.Page && connection.PageSent < connection.Page->size()) {
+        bytes = connection.Page->data() + connection.PageSent;
+        count = static_cast<long long>(connection.Page->size() - connection.PageSent);
+    } else if (connection.FileAt < connection.FileEnd) {
+        run.Piece.resize(static_cast<size_t>(std::min(
+            {static_cast<long long>(kPieceBytes), size, connection.FileEnd - connection.FileAt})));
+        count =
+            ReadFilePiece(connection.File, connection.FileAt, run.Piece.data(), run.Piece.size());
+        bytes = run.Piece.data();
+        // the file shrank: the length promised cannot be kept
+        if (count <= 0) return false;
+    }
+    count = std::min(count, size);
+    return true;
+}
+
+void BytesSent(Connection& connection, long long sent) {
+    if (connection.OutSent < connection.Out.size()) {
+        connection.OutSent += static_cast<size_t>(sent);
+    } else if (connection.Page && connection.PageSent < connection.Page->size()) {
+        connection.PageSent += static_cast<size_t>(sent);
+    } else {
+        connection.FileAt += sent;
+    }
+    connection.Since = Clock::now();
+}
+
+// The answer's next bytes, at most a turn's worth of them, so that one fast
+// reader holds up no other; false when the connection is to be closed.
+bool SendMore(ServerRun& run, Connection& connection) {
+    for (long long left = kTurnSendBytes; left > 0;) {
+        const char* bytes = nullptr;
+        long long count = 0;
+        if (!NextBytes(run, connection, left, bytes, count)) return false;
+        if (count == 0) return true;
+        const long long sent = SendSome(connection.Socket, bytes, static_cast<size_t>(count));
         if (sent < 0) return false;
         if (sent == 0) return true;
-        connection.OutSent += static_cast<size_t>(sent);
-        connection.Since = Clock::now();
+        BytesSent(connection, sent);
+        left -= sent;
     }
+    return true;
 }
 
 bool AnswerSent(const Connection& connection) {
-    return connection.OutSent == connection.Out.size() && connection.FileAt >= connection.FileEnd;
+    return connection.OutSent == connection.Out.size() &&
+           (!connection.Page || connection.PageSent == connection.Page->size()) &&
+           connection.FileAt >= connection.FileEnd;
 }
 
 // After an answer: the next request, or the end of the connection (the
@@ -332,7 +426,7 @@ bool AnswerSent(const Connection& connection) {
 void AfterAnswer(ServerRun& run, Connection& connection) {
     CloseSharedFile(connection.File);
     connection.FileAt = connection.FileEnd = 0;
-    ReleasePage(run, connection);
+    ReleasePage(connection);
     SetOut(connection, Text());
     connection.Since = Clock::now();
     if (connection.CloseWhenSent) {
@@ -346,11 +440,11 @@ void AfterAnswer(ServerRun& run, Connection& connection) {
 }
 
 // Reads what has come; false when the connection is to be closed.
-// At most 64 KB a wake, so that a client that floods a connection cannot
+// At most 64 KB a turn, so that a client that floods a connection cannot
 // keep the thread from the others.
 bool ReceiveMore(ServerRun& run, Connection& connection) {
-    char buffer[16 * 1024];
-    for (int reads = 0; reads < 4; ++reads) {
+    char buffer[kReceiveBytes];
+    for (int reads = 0; reads < kReceivesATurn; ++reads) {
         const size_t room = connection.State == Phase::Head
                                 ? std::min(sizeof(buffer), kLongestHead + 1 - connection.In.size())
                                 : sizeof(buffer);
@@ -408,35 +502,64 @@ bool TimedOut(const Connection& connection, Clock::time_point now) {
     return false;
 }
 
-void Close(ServerRun& run, Connection& connection) {
+void Close(Connection& connection) {
     CloseSharedFile(connection.File);
-    ReleasePage(run, connection);
+    ReleasePage(connection);
     CloseSocket(connection.Socket);
 }
 
+// Whether the connection only waits for a request (or to end), so that a
+// newer one may take its place.
+bool WaitsForARequest(const Connection& connection) {
+    return !connection.Evicted &&
+           (connection.State == Phase::Head || connection.State == Phase::Lingering);
+}
+
+// Closes the connection that has waited longest for a request; false when
+// every one is being answered or holds an open page's events.
+bool GiveUpOldestWaiting(ServerRun& run) {
+    auto oldest = run.Connections.end();
+    for (auto at = run.Connections.begin(); at != run.Connections.end(); ++at) {
+        if (WaitsForARequest(*at) && (oldest == run.Connections.end() || at->Since < oldest->Since))
+            oldest = at;
+    }
+    if (oldest == run.Connections.end()) return false;
+    Close(*oldest);
+    run.Connections.erase(oldest);
+    return true;
+}
+
+// Every connection that waits, the oldest waiting one given up for each
+// above the most, or when the system has no descriptor for it; when there
+// is none to give up, the listener is left alone until a connection ends.
 void AcceptConnections(ServerRun& run) {
-    PreviewSocket socket = kNoSocket;
-    while (AcceptConnection(run.Listener, socket)) {
-        if (run.Connections.size() >= kMostConnections) {
-            CloseSocket(socket);
-            continue;
+    for (;;) {
+        if (run.Connections.size() >= kMostConnections && !GiveUpOldestWaiting(run)) break;
+        PreviewSocket socket = kNoSocket;
+        bool lacking = false;
+        if (!AcceptConnection(run.Listener, socket, lacking)) {
+            if (lacking && GiveUpOldestWaiting(run)) continue;
+            run.ListenerPaused = lacking;
+            return;
         }
         Connection connection;
         connection.Socket = socket;
-        connection.Since = Clock::now();
+        connection.Since = connection.Opened = Clock::now();
         run.Connections.push_back(std::move(connection));
     }
+    run.ListenerPaused = true;
 }
 
 // One connection after the wait: what it can read, what it can send, and
 // what follows.
 bool Serve(ServerRun& run, Connection& connection, const SocketWait& wait) {
+    if (connection.Evicted) return false;
     if (connection.State == Phase::WaitsPages) AnswerPage(run, connection, connection.Request);
     if (wait.Readable && !ReceiveMore(run, connection)) return false;
-    if (WantsToWrite(connection) && !SendMore(connection)) return false;
+    if (WantsToWrite(connection) && !SendMore(run, connection)) return false;
     if (connection.State == Phase::Sending && AnswerSent(connection)) {
         AfterAnswer(run, connection);
-        if (WantsToWrite(connection) && !SendMore(connection)) return false;
+        if (WantsToWrite(connection) && !SendMore(run, connection)) return false;
     }
     return !TimedOut(connection, Clock::now());
 }
@@ -447,7 +570,7 @@ void ServeConnections(ServerRun run) {
     std::vector<SocketWait> waits;
     while (!Server.Stopping) {
         waits.clear();
-        waits.push_back({run.Listener, true, false});
+        waits.push_back({run.Listener, !run.ListenerPaused, false});
         bool waitingForPages = false;
         for (const Connection& connection : run.Connections) {
             const bool reads =
@@ -467,19 +590,25 @@ void ServeConnections(ServerRun run) {
             overlay = Announced.Overlay;
         }
         size_t i = 1;
-        for (auto at = run.Connections.begin(); at != run.Connections.end(); ++i) {
+        for (auto at = run.Connections.begin(); at != run.Connections.end() && !Server.Stopping;
+             ++i) {
             WriteEvents(*at, build, overlay);
             if (Serve(run, *at, waits[i])) {
                 ++at;
             } else {
-                Close(run, *at);
+                Close(*at);
                 at = run.Connections.erase(at);
+                run.ListenerPaused = false;
             }
         }
-        if (waits[0].Readable) AcceptConnections(run);
+        // A listener left alone while no descriptor was free is tried again
+        // once a connection has ended.
+        if (waits[0].Readable || (!waits[0].WantRead && !run.ListenerPaused))
+            AcceptConnections(run);
     }
     for (Connection& connection : run.Connections)
-        Close(run, connection);
+        Close(connection);
+    run.Connections.clear();
     CloseSocket(run.Listener);
 }
 

@@ -332,6 +332,9 @@ async function checkIndexAsOnDisk(checks, serving) {
         const head = await get(port, '/index.html', 'HEAD');
         expect(head.status === 200 && head.body.length === 0, `HEAD: ${head.status}, ${head.body.length} bytes`);
         expect(head.headers['content-type'] === 'text/html; charset=utf-8', 'HEAD content type');
+        const whole = await get(port, '/index.html');
+        expect(head.headers['content-length'] === whole.headers['content-length'],
+               `HEAD's length ${head.headers['content-length']}, GET's ${whole.headers['content-length']}`);
     });
 }
 
@@ -418,6 +421,10 @@ async function checkOwnNamesOnly(checks, serving) {
             ['1.1', [own], '/.pagloom/events', ['Origin: http://evil.example'], 403],
             ['1.1', [own], '/.pagloom/events', [`Origin: http://localhost:${port + 1}`], 403],
             ['1.1', [own], '/.pagloom/events', ['Origin: null'], 403],
+            // Two copies are refused whichever comes first.
+            ['1.1', [own], '/.pagloom/events', ['Origin: http://evil.example', `Origin: http://${own}`], 400],
+            ['1.1', [own], '/.pagloom/events', [`Origin: http://${own}`, 'Origin: http://evil.example'], 400],
+            ['1.1', [own], '/.pagloom/events', ['Sec-Fetch-Site: cross-site', 'Sec-Fetch-Site: same-origin'], 400],
         ];
         const wrong = [];
         for (const [version, hosts, target, extra, status] of rows) {
@@ -493,10 +500,15 @@ async function expectRangesAnswered({port, file}) {
     ];
     const wrong = [];
     for (const [range, status, contentRange, body] of rows) {
-        const answer = await rawRequest(port, `GET /big.zip HTTP/1.1\r\n${kClosingHead}Range: ${range}\r\n\r\n`);
-        if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
-            (body !== null && answer.body.toString('latin1') !== body))
-            wrong.push(`${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
+        // HEAD answers as GET does, without the body.
+        for (const method of ['GET', 'HEAD']) {
+            const answer = await rawRequest(port, `${method} /big.zip HTTP/1.1\r\n${kClosingHead}Range: ${range}\r\n\r\n`);
+            const length = method === 'HEAD' ? 0 : Number(answer.headers['content-length']);
+            if (answer.status !== status || answer.headers['content-range'] !== contentRange ||
+                answer.body.length !== length ||
+                (body !== null && method === 'GET' && answer.body.toString('latin1') !== body))
+                wrong.push(`${method} ${range}: ${answer.status} ${answer.headers['content-range']} ${answer.body.length} bytes`);
+        }
     }
     expect(wrong.length === 0, wrong.join('\n'));
 }
@@ -616,6 +628,153 @@ async function checkCrowd(checks, serving) {
             tricklers.end();
             streams.forEach((stream) => stream.socket.destroy());
             idle.forEach((socket) => socket.destroy());
+        }
+    });
+}
+
+// A download read as fast as it comes, in a process of its own (so that
+// this one's answers do not slow it), its bytes counted, not kept: done
+// once it has ended.
+function fastDownload(port, target) {
+    const reader = `const socket = require('net').connect(${port}, '127.0.0.1', () => ` +
+        `socket.write('GET ${target} HTTP/1.1\\r\\n${kClosingHead.replace(/\r\n/g, '\\r\\n')}\\r\\n'));` +
+        `let n = 0; socket.on('data', (d) => { if (n === 0) console.log('started'); n += d.length; });` +
+        `socket.on('close', () => console.log('ended ' + n));`;
+    const child = spawn(process.execPath, ['-e', reader], {stdio: ['ignore', 'pipe', 'inherit']});
+    const run = {started: false, done: false, received: 0, child};
+    let text = '';
+    child.stdout.on('data', (data) => {
+        text += data.toString();
+        run.started = /started/.test(text);
+        const end = /ended (\d+)/.exec(text);
+        if (end) {
+            run.done = true;
+            run.received = Number(end[1]);
+        }
+    });
+    run.ended = new Promise((resolve) => child.on('exit', resolve));
+    return run;
+}
+
+// A download read as fast as it comes, its bytes counted, not kept.
+function download(port, target) {
+    const socket = net.connect(port, '127.0.0.1');
+    const reader = {received: 0, status: 0, socket};
+    let head = '';
+    socket.on('connect', () => socket.write(`GET ${target} HTTP/1.1\r\n${kClosingHead}\r\n`));
+    socket.on('data', (data) => {
+        if (!reader.status) {
+            head += data.toString('latin1');
+            const end = head.indexOf('\r\n\r\n');
+            if (end < 0) return;
+            reader.status = Number(head.split(' ')[1]);
+            reader.received = head.length - end - 4;
+            return;
+        }
+        reader.received += data.length;
+    });
+    socket.on('error', () => {});
+    reader.ended = new Promise((resolve) => socket.on('close', resolve));
+    return reader;
+}
+
+// Opens count connections and waits until all are connected; each has
+// the handlers given.
+async function openConnections(port, count, onOpen = () => {}) {
+    const sockets = [];
+    const connected = [];
+    for (let i = 0; i < count; i += 1) {
+        const socket = net.connect(port, '127.0.0.1');
+        socket.gone = false;
+        socket.on('error', () => {});
+        socket.on('close', () => { socket.gone = true; });
+        connected.push(new Promise((resolve) => {
+            socket.on('connect', () => {
+                onOpen(socket);
+                resolve();
+            });
+            socket.on('close', resolve);
+        }));
+        sockets.push(socket);
+    }
+    await within(Promise.all(connected), kWait);
+    return sockets;
+}
+
+const kGigabyte = 1024 * 1024 * 1024;
+
+// One fast download of 1 GB beside pages: each connection has its turn,
+// so the pages are answered while it goes on; "q" during it ends the
+// program before it is done.
+async function checkFairTurns(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('a page beside a fast download of 1 GB is answered while the download goes on', async () => {
+        fs.closeSync(fs.openSync(file('huge.zip'), 'w'));
+        fs.truncateSync(file('huge.zip'), kGigabyte);
+        const fast = fastDownload(port, '/huge.zip');
+        try {
+            await waitUntil(() => fast.started, kWait, 'the download\'s first bytes');
+            for (const target of ['/index.html', '/page1.html', '/img/site.png', '/t.txt']) {
+                const answer = await get(port, target);
+                expect(answer.status === 200, `${target}: ${answer.status}`);
+            }
+            expect(!fast.done, `the download of ${fast.received} bytes was done before four answers`);
+        } finally {
+            fast.child.kill('SIGKILL');
+        }
+    });
+}
+
+// 5,000 idle connections, then 4,100 open pages' events, then readers of a
+// 7 MB page that read nothing: a page is answered beside each crowd.
+async function checkCaps(checks, serving) {
+    const {port, file} = serving;
+    await checks.step('5,000 idle connections: the oldest give way, a page is answered', async () => {
+        const idle = await openConnections(port, 5000);
+        try {
+            const answer = await get(port, '/page1.html');
+            expect(answer.status === 200, `a page beside 5,000 idle connections: ${answer.status}`);
+            await waitUntil(() => idle[0].gone, kWait, 'the oldest idle connection closed');
+        } finally {
+            idle.forEach((socket) => socket.destroy());
+        }
+    });
+    await checks.step('4,100 open pages\' events: the oldest of one origin are closed, a page is answered', async () => {
+        const request = 'GET /.pagloom/events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n';
+        const streams = await openConnections(port, 4100, (socket) => socket.write(request));
+        try {
+            await waitUntil(() => streams[0].gone, kWait, 'the oldest stream closed');
+            const answer = await get(port, '/page1.html');
+            expect(answer.status === 200, `a page beside 4,100 streams: ${answer.status}`);
+            const own = openEvents(port);
+            try {
+                await waitUntil(() => own.last(), kWait, 'the events of a new page');
+            } finally {
+                own.socket.destroy();
+            }
+        } finally {
+            streams.forEach((socket) => socket.destroy());
+        }
+    });
+    // A page near the largest held whole, so that what the system's buffers
+    // take of each copy leaves most of it held.
+    await checks.step('16 readers of a 7 MB page that read nothing: the page is held once, others are answered', async () => {
+        const page = '<!DOCTYPE html><html><body>' + 'x'.repeat(7 * 1024 * 1024) + '</body></html>';
+        fs.writeFileSync(file('large.html'), page);
+        const ask = `GET /large.html HTTP/1.1\r\n${kClosingHead}\r\n`;
+        const stalled = await openConnections(port, 16, (socket) => {
+            socket.write(ask);
+            socket.pause();
+        });
+        try {
+            await sleep(500);
+            const other = await get(port, '/page1.html');
+            expect(other.status === 200, `another client's page: ${other.status}`);
+            const again = await get(port, '/large.html');
+            expect(again.status === 200 && again.body.length > page.length,
+                   `a 17th reader of the page: ${again.status}, ${again.body.length} bytes`);
+        } finally {
+            stalled.forEach((socket) => socket.destroy());
         }
     });
 }
@@ -793,20 +952,27 @@ async function checkNewProjectServed(checks, serving) {
         expect(index.status === 200 && index.body.toString('latin1').startsWith(disk.slice(0, disk.lastIndexOf('</body>'))),
                `port ${newPort}: not the new project's index`);
         serving.port = newPort;
+        serving.file = (name) => path.join(next, name);
     });
 }
 
 async function checkQuit(checks, serving) {
-    const {session, port, first, second, quiet} = serving;
-    await checks.step('q ends the program at once beside a trickling client; its status counts the problem; the port is free', async () => {
+    const {session, port, file, first, second, quiet} = serving;
+    await checks.step('q ends the program beside a trickling client and a fast download of 1 GB; its status counts the problem; the port is free', async () => {
         for (const socket of [first.socket, second.socket, ...quiet]) socket.destroy();
         const trickling = trickle(port, 2, 50);
+        fs.closeSync(fs.openSync(file('huge.zip'), 'w'));
+        fs.truncateSync(file('huge.zip'), kGigabyte);
+        const fast = download(port, '/huge.zip');
+        await waitUntil(() => fast.received > 0, kWait, 'the download\'s first bytes');
         await sleep(300);
         const start = Date.now();
         session.send('q\n');
         const status = await Promise.race([session.ended, sleep(kWait).then(() => 'running')]);
         expect(status === 1, `exit status ${status} after ${Date.now() - start} ms; stderr: ${session.err}`);
         trickling.end();
+        await within(fast.ended, kWait);
+        expect(fast.received < kGigabyte, `the download was done before the program ended`);
         // Another program may take the port once it is free: it is
         // asked for a while.
         expect(await waitUntil(() => portIsFree(port), kWait, `port ${port} free`), 'port taken');
@@ -816,7 +982,8 @@ async function checkQuit(checks, serving) {
 
 const kStepsOverHttp = [
     checkIndexAsOnDisk, checkContentTypes, checkPathsStayInside, checkOwnNamesOnly, checkOtherMethods,
-    checkLongHeads, checkBoundedMemory, checkSmallerRules, checkCrowd, checkKeepAlive, checkTwoStreams,
+    checkLongHeads, checkBoundedMemory, checkSmallerRules, checkCrowd, checkFairTurns, checkCaps,
+    checkKeepAlive, checkTwoStreams,
     checkSilentClient, checkPageAdded, checkManySaves, checkTemplateSteps, checkProblemBuild,
     checkBuildCommand, checkSecondProgram, checkNewProjectServed, checkQuit,
 ];

@@ -36,6 +36,10 @@ TEST(HttpMessages, RequestHeadsTakenOrRefused) {
         {"GET / HTTP/1.1\r\nContent-Length: x\r\n\r\n", 400, ""},
         {"GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400, ""},
         {"GET / HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n", 400, ""},
+        {"GET / HTTP/1.1\r\nOrigin: http://evil.example\r\nOrigin: http://127.0.0.1\r\n\r\n", 400,
+         ""},
+        {"GET / HTTP/1.1\r\nSec-Fetch-Site: cross-site\r\nsec-fetch-site: none\r\n\r\n", 400, ""},
+        {"GET / HTTP/1.1\r\nOrigin:\r\nOrigin: null\r\n\r\n", 400, ""},
         {longLine + "\r\n", 431, ""},
         {"GET / HTTP/1.1\r\n" + manyHeaders + "\r\n", 431, ""},
     };
