@@ -194,6 +194,15 @@ bool RemoveAnyFile(const Text& path);
 // taken (by a file, a folder or a link, wherever the link leads) is
 // refused. Written and closed as PlatformOpenForWriting's files are.
 bool CreateNewFile(const Text& path, PlatformFile& file);
+// Creates a folder that is not there yet: false when the name is taken
+// (by a folder too) or the parent is missing. And removes an empty one.
+bool CreateNewFolder(const Text& path);
+bool RemoveEmptyFolder(const Text& path);
+// This process's number, and the name of this machine.
+long long ProcessNumber();
+Text HostName();
+// Whether a process of that number runs on this machine now.
+bool ProcessIsRunning(long long number);
 // True when the name is a link itself (a symbolic link, or on Windows any
 // reparse point: a junction too), not what it leads to.
 bool IsLink(const Text& path);

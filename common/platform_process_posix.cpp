@@ -90,6 +90,29 @@ bool CreateNewFile(const Text& path, PlatformFile& file) {
     return true;
 }
 
+bool CreateNewFolder(const Text& path) {
+    return mkdir(PosixOsPath(path).c_str(), 0755) == 0;
+}
+
+bool RemoveEmptyFolder(const Text& path) {
+    return rmdir(PosixOsPath(path).c_str()) == 0;
+}
+
+long long ProcessNumber() {
+    return static_cast<long long>(getpid());
+}
+
+bool ProcessIsRunning(long long number) {
+    if (number <= 0) return false;
+    return kill(static_cast<pid_t>(number), 0) == 0 || errno == EPERM;
+}
+
+Text HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0 || name[0] == 0) return "this machine";
+    return name;
+}
+
 bool IsLink(const Text& path) {
     struct stat info;
     return lstat(PosixOsPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);

@@ -93,6 +93,35 @@ bool CreateNewFile(const Text& path, PlatformFile& file) {
     return true;
 }
 
+bool CreateNewFolder(const Text& path) {
+    return CreateDirectoryW(WideFromText(path).c_str(), nullptr) != 0;
+}
+
+bool RemoveEmptyFolder(const Text& path) {
+    return RemoveDirectoryW(WideFromText(path).c_str()) != 0;
+}
+
+long long ProcessNumber() {
+    return static_cast<long long>(GetCurrentProcessId());
+}
+
+bool ProcessIsRunning(long long number) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+Text HostName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size) || size == 0) return "this machine";
+    return TextFromWide(std::wstring(name, size));
+}
+
 bool IsLink(const Text& path) {
     const DWORD attributes = GetFileAttributesW(WideFromText(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&

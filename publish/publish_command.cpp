@@ -161,11 +161,23 @@ bool RefusesLinks(const PublishPlan& plan, const TargetState& state, const Publi
     return true;
 }
 
-// Publishes the built site's files to the target; the names are in UTF-8
-// throughout.
+bool PublishUnderLock(const std::vector<SiteFile>& files, const PublishTarget& target, bool dryRun,
+                      long long pages, std::chrono::steady_clock::time_point start);
+
+// Publishes the built site's files to the target, one publish at a time;
+// the names are in UTF-8 throughout.
 bool PublishFiles(const std::vector<SiteFile>& files, const PublishTarget& target, bool dryRun,
                   long long pages) {
     const auto start = std::chrono::steady_clock::now();
+    PublishLock lock;
+    if (!dryRun && !TakePublishLock(target, lock)) return false;
+    const bool published = PublishUnderLock(files, target, dryRun, pages, start);
+    ReleasePublishLock(lock);
+    return published;
+}
+
+bool PublishUnderLock(const std::vector<SiteFile>& files, const PublishTarget& target, bool dryRun,
+                      long long pages, std::chrono::steady_clock::time_point start) {
     TargetState state;
     const bool read =
         target.Sftp ? ReadSftpTarget(target, files, state) : ReadFolderTarget(target, files, state);

@@ -87,7 +87,65 @@ void ReadList(const PublishTarget& target, TargetState& state) {
     state.ListTrusted = ParsePublishedList(list, state.Listed);
 }
 
+Text LockFolder(const PublishTarget& target) {
+    return target.Folder + kPublishLockName;
+}
+
+Text LockOwnerPath(const PublishTarget& target) {
+    return LockFolder(target) + "/owner";
+}
+
+// The owner file under a temporary name, renamed over its place: a run
+// that reads it meanwhile reads it whole.
+bool WriteLockOwner(const PublishTarget& target, const Text& owner) {
+    const Text temporary = LockFolder(target) + "/" + TemporaryNameOf("owner");
+    if (WriteNewFile(temporary, owner) && RenameOver(temporary, LockOwnerPath(target))) return true;
+    RemoveAnyFile(temporary);
+    return false;
+}
+
 }  // namespace
+
+LockAttempt TryFolderLock(const PublishTarget& target, const Text& owner, Text& found) {
+    if (!MakeFolders(target, Text())) {
+        ShowPublishFailure("cannot make the folder " + target.Folder +
+                           ": check that it may be written");
+        return LockAttempt::Failed;
+    }
+    if (IsLink(LockFolder(target))) {
+        ShowPublishFailure(target.Folder + kPublishLockName +
+                           " is a link: pagloom writes nothing through a link on the target");
+        return LockAttempt::Failed;
+    }
+    if (CreateNewFolder(LockFolder(target))) {
+        if (WriteLockOwner(target, owner)) return LockAttempt::Taken;
+        BreakFolderLock(target);
+        ShowPublishFailure("cannot write " + LockOwnerPath(target) +
+                           ": the disk may be full, or the folder may not be written");
+        return LockAttempt::Failed;
+    }
+    found.clear();
+    if (!IsLink(LockOwnerPath(target))) ReadFileBytes(LockOwnerPath(target), found);
+    return LockAttempt::Held;
+}
+
+bool RefreshFolderLock(const PublishTarget& target, const Text& owner) {
+    return WriteLockOwner(target, owner);
+}
+
+bool BreakFolderLock(const PublishTarget& target) {
+    RemoveAnyFile(LockOwnerPath(target));
+    std::vector<FolderEntry> entries;
+    if (ListFolderEntries(LockFolder(target), entries)) {
+        for (const FolderEntry& entry : entries) {
+            if (!entry.Folder && IsTemporaryName(entry.Name))
+                RemoveAnyFile(LockFolder(target) + "/" + entry.Name);
+        }
+    }
+    if (RemoveEmptyFolder(LockFolder(target)) || !PathExists(LockFolder(target))) return true;
+    ShowPublishFailure("cannot remove " + LockFolder(target) + ": check that it may be written");
+    return false;
+}
 
 bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& site,
                       TargetState& state) {

@@ -3,7 +3,10 @@
 // send and remove; the two ways to reach a target.
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/platform.h"
@@ -94,6 +97,36 @@ bool SendToFolder(const PublishTarget& target, const PublishPlan& plan, const Ta
 bool ReadSftpTarget(const PublishTarget& target, const std::vector<SiteFile>& site,
                     TargetState& state);
 bool SendBySftp(const PublishTarget& target, const PublishPlan& plan, const TargetState& state);
+
+// One publish at a time per target: the lock, taken before anything of
+// the target is read for a publish that sends, refreshed by a thread of its
+// own while it is held, and removed at the end.
+struct PublishLock {
+    PublishTarget Target;
+    Text Owner;  // "pid N on HOST since DATE"
+    bool Held = false;
+    std::thread Refresher;
+    std::mutex Guard;
+    std::condition_variable Wake;
+    bool Stopping = false;
+};
+// False, having shown why, when another run holds the lock or it cannot
+// be made.
+bool TakePublishLock(const PublishTarget& target, PublishLock& lock);
+void ReleasePublishLock(PublishLock& lock);
+// The lock's owner file: the owner, then "refreshed SECONDS" (since 1970).
+Text PublishLockOwnerText(const Text& owner, long long refreshed);
+bool ParsePublishLockOwner(TextView text, Text& owner, long long& refreshed);
+// Per kind of target: a try to make the lock (when it is there already,
+// what its owner file holds, empty when it cannot be read), its owner
+// written again, and the lock removed.
+enum class LockAttempt { Taken, Held, Failed };
+LockAttempt TryFolderLock(const PublishTarget& target, const Text& owner, Text& found);
+bool RefreshFolderLock(const PublishTarget& target, const Text& owner);
+bool BreakFolderLock(const PublishTarget& target);
+LockAttempt TrySftpLock(const PublishTarget& target, const Text& owner, Text& found);
+bool RefreshSftpLock(const PublishTarget& target, const Text& owner);
+bool BreakSftpLock(const PublishTarget& target);
 
 // The progress lines, on standard output.
 void ShowSent(const SiteFile& file);

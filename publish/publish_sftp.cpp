@@ -41,7 +41,8 @@ Text FolderOf(const Text& name) {
 }
 
 // A path as a batch argument. Every path has been checked for control
-// characters before a batch is made (CheckSftpPaths), so none fails here.
+// characters before a batch is made (CheckLocalPaths, and the site's and
+// the list's names as they are read), so none fails here.
 Text Quoted(const Text& path) {
     Text argument;
     SftpArgument(path, argument);
@@ -414,6 +415,87 @@ bool SendAtOnce(const Text& client, const PublishTarget& target, const PublishPl
 }
 
 }  // namespace
+
+namespace {
+
+Text RemoteLockPath(const PublishTarget& target, const Text& name) {
+    return Quoted(RemotePath(target, Text(kPublishLockName) + (name.empty() ? "" : "/" + name)));
+}
+
+// A short run of the client for the lock; false, having shown why, when
+// it could not be started.
+bool RunLockBatch(const PublishTarget& target, const Text& batch, SftpRun& run) {
+    Text client;
+    if (!FindSftpClient(client)) return false;
+    if (RunSftp(client, target, batch, run, [](size_t) {})) return true;
+    ShowPublishFailure("cannot start " + client);
+    return false;
+}
+
+// Sends the text as the file of that name in the lock folder, through a
+// name of its own there: a run that reads the owner reads it whole.
+Text PutLockFile(const PublishTarget& target, const Text& local) {
+    return "put " + Quoted(SftpLocalPath(local)) + " " + RemoteLockPath(target, "owner.new") +
+           "\nrename " + RemoteLockPath(target, "owner.new") + " " +
+           RemoteLockPath(target, "owner") + "\n";
+}
+
+}  // namespace
+
+LockAttempt TrySftpLock(const PublishTarget& target, const Text& owner, Text& found) {
+    const Text local = LocalTemporaryPath();
+    if (!WriteWholeFile(local, owner)) {
+        RemoveAnyFile(local);
+        ShowPublishFailure("cannot write " + local);
+        return LockAttempt::Failed;
+    }
+    // The folder is made by the server at once or not at all: a second run
+    // meets the first one's and stops at it.
+    const Text batch = "-mkdir " + Quoted(RemoteFolderPath(target, Text())) + "\nmkdir " +
+                       RemoteLockPath(target, "") + "\n" + PutLockFile(target, local);
+    SftpRun run;
+    const bool ran = RunLockBatch(target, batch, run);
+    RemoveAnyFile(local);
+    if (!ran) return LockAttempt::Failed;
+    if (run.Status == 0 && run.PerCommand.size() == 5) return LockAttempt::Taken;
+    // The server tells a folder that is there only as a failure: one that
+    // is neither refused nor missing its parent is the lock of another run.
+    const bool atLock = run.PerCommand.size() == 3 && !Contains(run.Output, "Permission denied") &&
+                        !Contains(run.Output, "No such file");
+    if (!atLock) {
+        ShowSftpFailure(target, run);
+        return LockAttempt::Failed;
+    }
+    const Text copy = LocalTemporaryPath();
+    SftpRun read;
+    const bool got = RunLockBatch(
+        target,
+        "-get " + RemoteLockPath(target, "owner") + " " + Quoted(SftpLocalPath(copy)) + "\n", read);
+    found.clear();
+    if (got) ReadFileBytes(copy, found);
+    RemoveAnyFile(copy);
+    return got ? LockAttempt::Held : LockAttempt::Failed;
+}
+
+bool RefreshSftpLock(const PublishTarget& target, const Text& owner) {
+    const Text local = LocalTemporaryPath();
+    SftpRun run;
+    const bool sent =
+        WriteWholeFile(local, owner) && RunLockBatch(target, PutLockFile(target, local), run);
+    RemoveAnyFile(local);
+    return sent && run.Status == 0;
+}
+
+bool BreakSftpLock(const PublishTarget& target) {
+    SftpRun run;
+    const Text batch = "-rm " + RemoteLockPath(target, "owner") + "\n-rm " +
+                       RemoteLockPath(target, "owner.new") + "\nrmdir " +
+                       RemoteLockPath(target, "") + "\n";
+    if (!RunLockBatch(target, batch, run)) return false;
+    if (run.Status == 0) return true;
+    ShowSftpFailure(target, run);
+    return false;
+}
 
 bool ReadSftpTarget(const PublishTarget& target, const std::vector<SiteFile>& site,
                     TargetState& state) {

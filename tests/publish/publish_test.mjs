@@ -361,6 +361,45 @@ async function checkHostile(options, checks, {project, remote, parent, target, p
         expectExactSite(project, remote);
     });
 
+    await checks.step('one publish at a time: another run\'s lock stops a publish; a lock not refreshed for a minute is taken over', async () => {
+        const lock = path.join(remote, '.pagloom-lock');
+        const now = Math.floor(Date.now() / 1000);
+        editScript(project, 'Odd text, changed', 'Odd text, changed by two');
+        try {
+            fs.mkdirSync(lock);
+            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04 10:00 UTC\nrefreshed ${now}\n`);
+            const before = stamps(remote);
+            let session = await publish();
+            expect(session.status === 1 && session.err.includes('is being published by another run (pid 1 on elsewhere since 2027-01-04 10:00 UTC)'), said(session));
+            expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
+            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04 10:00 UTC\nrefreshed ${now - 61}\n`);
+            session = await publish();
+            expect(session.status === 0 && session.sent.includes('page4.html'), said(session));
+            expect(!fs.existsSync(lock), 'the lock is still there');
+            // Two projects at once on one target: the second to come stops
+            // and changes nothing; the first completes.
+            const twin = path.join(parent, 'twin');
+            fs.cpSync(project, twin, {recursive: true});
+            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
+            fs.writeFileSync(path.join(twin, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
+            const first = startProgram(options, project, '5\nsite.build.txt\n', server ? server.good : {});
+            await waitUntil(() => fs.existsSync(path.join(lock, 'owner')), 60000, 'the first publish\'s lock');
+            session = await runProgram(options, twin, '5\nsite.build.txt\n', server ? server.good : {});
+            expect(session.status === 1 && session.err.includes('is being published by another run (pid '), said(session));
+            await Promise.race([first.ended, sleep(120000)]);
+            expect(first.status === 0, `the first publish: status ${first.status}\n${first.out}${first.err}`);
+            expect(!fs.existsSync(lock), 'the lock is still there');
+            expectExactSite(project, remote);
+            fs.rmSync(twin, {recursive: true});
+        } finally {
+            fs.rmSync(lock, {recursive: true, force: true});
+            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), 'PK\x05\x06small', 'latin1');
+            editScript(project, 'Odd text, changed by two', 'Odd text, changed');
+        }
+        expect((await publish()).status === 0, 'the publish after');
+        expectExactSite(project, remote);
+    });
+
     await checks.step('a blank target file asks for the target; a refused one is not remembered', async () => {
         const file = path.join(project, 'site.publish.txt');
         const kept = fs.readFileSync(file, 'utf8');
@@ -399,13 +438,15 @@ async function checkPublish(options, checks) {
         const logMark = () => (server ? server.logSize() : 0);
         // What the server's log shows as written, as names of the target.
         const onTarget = (paths) => paths.map((p) => path.relative(remote, p).split(path.sep).join('/')).sort();
-        const writtenOnServer = (mark) => (server ? onTarget(server.writtenSince(mark)) : null);
+        // The lock's own files aside.
+        const ofSite = (names) => names.filter((name) => !name.startsWith('.pagloom-lock/'));
+        const writtenOnServer = (mark) => (server ? ofSite(onTarget(server.writtenSince(mark))) : null);
         // Every file is written under a fresh temporary name of its own
         // and renamed over its place.
         const expectWritten = (mark, names) => {
             if (!server) return;
             const written = writtenOnServer(mark);
-            const renamed = onTarget(server.renamedSince(mark));
+            const renamed = ofSite(onTarget(server.renamedSince(mark)));
             expect(JSON.stringify(renamed) === JSON.stringify([...names].sort()), `the server renamed ${JSON.stringify(renamed)}, not ${JSON.stringify(names)}`);
             expect(written.length === names.length && written.every((name) => /(^|\/)\.[0-9a-f]{16}\.pagloom-tmp$/.test(name)),
                    `the server wrote ${JSON.stringify(written)}`);
@@ -588,7 +629,7 @@ async function checkPublish(options, checks) {
             expect(!session.out.includes('Published '), said(session));
             if (server) expect(/stalled or was cut/.test(session.err), said(session));
             for (const [name, bytes] of readTree(remote)) {
-                if (/(^|\/)\.[^/]*\.pagloom-tmp$/.test(name) || name === '.pagloom-published') continue;
+                if (/(^|\/)\.[^/]*\.pagloom-tmp$/.test(name) || name === '.pagloom-published' || name.startsWith('.pagloom-lock/')) continue;
                 const now = fs.readFileSync(path.join(project, name));
                 expect(bytes.equals(old.get(name)) || bytes.equals(now),
                        `${name} is neither the old file nor the new one`);
