@@ -41,6 +41,12 @@ TEST(SiteChecks, ScriptSlips) {
          "WEBSITE:S\r\nPAGENAME:a\r\ntext\r\nWebsite:S\r\nDesc: x\r\n#\r\n",
          {"line 4: Website is not a tag (did you mean WEBSITE?)",
           "line 5: Desc is not a tag (did you mean DESC?)"}},
+        {"the site-wide tags misspelled, which makes them text",
+         "WEBSITE:S\r\nPAGENAME:a\r\nSITURL:https://example.com/\r\n#\r\nPAGENAME:b\r\n"
+         "LANGAUGE:fr\r\n#\r\nPAGENAME:c\r\nsiteurl:x\r\n#\r\n",
+         {"line 3: SITURL is not a tag (did you mean SITEURL?)",
+          "line 6: LANGAUGE is not a tag (did you mean LANGUAGE?)",
+          "line 9: siteurl is not a tag (did you mean SITEURL?)"}},
         {"a block without its # line, before the next page and at the end",
          "WEBSITE:S\r\nPAGENAME:a\r\nPAGENAME:b\r\n#\r\n\r\nPAGENAME:c\r\n",
          {"line 2: page1.html has no footer: no # line follows its PAGENAME: line before the next "
