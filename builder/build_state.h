@@ -91,6 +91,25 @@ struct PageSummary {
     bool Download = false;
 };
 
+// The site's name as the shared-link lines show it (builder/page_meta.cpp),
+// made from SiteName when it changes.
+struct SharedSiteTexts {
+    bool Made = false;
+    Text From;
+    Text Name;      // the plain text
+    Text FeedLink;  // the feed's <link rel="alternate">
+};
+
+// A lookup of pictures kept for the next one of the same pattern, while
+// the img listing it was made from stands: a page's look-ahead finds its
+// first gallery's pictures, which the gallery then lists again.
+struct KeptPictureLookup {
+    Text Stem;
+    TextView Suffix;
+    uint64_t Listing = 0;
+    std::vector<TextView> Pictures;
+};
+
 // A page or redirect page the build opened, known by its identity, so that
 // one written over the other is told; a redirect page with its script line.
 struct WrittenOutput {
@@ -325,6 +344,8 @@ struct BuildState {
     // when the header asks for it or the site has an address.
     bool SummarisePages = false;
     std::vector<PageSummary> Summaries;
+    SharedSiteTexts SharedSite;
+    KeptPictureLookup KeptPictures;
     int GalleryCounter = 0;  // galleries are lettered across the whole build
     // The pictures' texts from the captions file, escaped for an attribute,
     // by the names the img folder lists (builder/captions.cpp).
@@ -389,6 +410,8 @@ void CloseBuildOutput(BuildState& state, OutputFile& file);
 // names stay valid until the next lookup.
 TextView FirstPictureMatch(BuildState& state, TextView stem, TextView suffix);
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix);
+// The same, keeping the lookup for the next of the same pattern.
+const std::vector<TextView>& ListAndKeepPictures(BuildState& state, TextView stem, TextView suffix);
 // The page's logo, img\<name><kLogoSuffix>, as FirstPictureMatch finds it.
 TextView PageLogo(BuildState& state, size_t page);
 // A file name of the project as the pages' addresses hold it: "#", "?", "%"
@@ -574,6 +597,9 @@ Text IndexDescription(const BuildState& state);
 Text AttributeText(TextView text);
 Text XmlText(TextView text);
 Text JsonText(TextView text);
+void AppendAttributeText(Text& out, TextView text);
+void AppendXmlText(Text& out, TextView text);
+void AppendJsonText(Text& out, TextView text);
 // The absolute address of a file of the site, linked as `linked`.
 Text SiteAddressOf(const BuildState& state, TextView linked);
 
@@ -582,6 +608,9 @@ Text SiteAddressOf(const BuildState& state, TextView linked);
 // had one.
 extern size_t SitemapAddressesPerFile;
 void WriteSiteMapFiles(BuildState& state);
+// Once the pages are written, with the other warnings of files left from an
+// earlier build (the project folder is then listed once for all of them).
+void NoteLeftoverSiteFiles(BuildState& state);
 
 // builder/site_files.cpp
 void CollectSiteFiles(BuildState& state, const Text& scriptPath, SiteFiles& site);

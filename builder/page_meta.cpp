@@ -99,8 +99,10 @@ size_t TagEnd(TextView html, size_t at, TextView& name) {
 // white space folded to single spaces, trimmed.
 Text PlainText(TextView html) {
     Text text;
+    text.reserve(html.size());
     bool space = false;
-    for (size_t at = 0; at < html.size();) {
+    const size_t size = html.size();
+    for (size_t at = 0; at < size;) {
         const char c = html[at];
         TextView name;
         const size_t end = c == '<' ? TagEnd(html, at, name) : TextView::npos;
@@ -111,18 +113,23 @@ Text PlainText(TextView html) {
             if (!closing &&
                 (EqualIgnoringAsciiCase(name, "script") || EqualIgnoringAsciiCase(name, "style"))) {
                 const size_t close = html.find("</", at);
-                at = close == TextView::npos ? html.size() : close;
+                at = close == TextView::npos ? size : close;
             }
             continue;
         }
-        ++at;
         if (IsWhiteSpace(c)) {
             space = true;
+            ++at;
             continue;
         }
+        // A word, up to the next space or "<", copied whole.
+        size_t wordEnd = at + 1;
+        while (wordEnd < size && html[wordEnd] != '<' && !IsWhiteSpace(html[wordEnd]))
+            ++wordEnd;
         if (space && !text.empty()) text += ' ';
         space = false;
-        text += c;
+        text.append(html.data() + at, wordEnd - at);
+        at = wordEnd;
     }
     return text;
 }
@@ -213,7 +220,7 @@ void GalleryPicture(BuildState& state, TextView line, PageSummary& summary) {
     const Text label = Contains(line, ":")
                            ? RemoveAll(line, Text(TagOf(LineKind::Screenshots)) + ":")
                            : state.PageName[static_cast<size_t>(state.CurrentPage)];
-    const std::vector<TextView>& pictures = ListPictures(state, label, "_screenshot*.*");
+    const std::vector<TextView>& pictures = ListAndKeepPictures(state, label, "_screenshot*.*");
     if (pictures.empty()) return;
     summary.Picture.assign(pictures[0]);
     summary.Screenshot = true;
@@ -227,33 +234,97 @@ void NoteDownload(TextView line, PageSummary& summary) {
     summary.Version = Trim(RemoveAll(ParseField(argument, "/", 1), "last-version="));
 }
 
-// Texts escaped byte by byte by a table of replacements.
-struct Escape {
-    char Byte;
-    TextView With;
+// A table of the bytes a place escapes and what each becomes; a text is
+// copied in runs between them.
+struct EscapeTable {
+    char With[256][7] = {};
+    unsigned char Size[256] = {};
+    bool Escaped[256] = {};
 };
-template <size_t N>
-Text Escaped(TextView text, const Escape (&escapes)[N]) {
-    Text out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const Escape* found = nullptr;
-        for (const Escape& escape : escapes) {
-            if (escape.Byte == c) found = &escape;
-        }
-        if (found != nullptr) {
-            out.append(found->With);
-        } else {
-            out += c;
-        }
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+constexpr void SetEscape(EscapeTable& table, char byte, TextView with) {
+    const unsigned char b = static_cast<unsigned char>(byte);
+    for (size_t n = 0; n < with.size(); ++n)
+        table.With[b][n] = with[n];
+    table.Size[b] = static_cast<unsigned char>(with.size());
+    table.Escaped[b] = true;
+}
+// An escape made of a prefix and the byte's two hexadecimal digits.
+constexpr void SetHexEscape(EscapeTable& table, unsigned char b, TextView prefix,
+                            const char* digits) {
+    const char hex[] = {digits[b >> 4], digits[b & 15]};
+    SetEscape(table, static_cast<char>(b), prefix);
+    table.With[b][prefix.size()] = hex[0];
+    table.With[b][prefix.size() + 1] = hex[1];
+    table.Size[b] = static_cast<unsigned char>(prefix.size() + 2);
+}
+
+constexpr EscapeTable MakeAttributeEscapes() {
+    EscapeTable table;
+    SetEscape(table, '"', "&quot;");
+    SetEscape(table, '<', "&lt;");
+    SetEscape(table, '>', "&gt;");
+    return table;
+}
+constexpr EscapeTable MakeXmlEscapes() {
+    EscapeTable table;
+    SetEscape(table, '&', "&amp;");
+    SetEscape(table, '<', "&lt;");
+    SetEscape(table, '>', "&gt;");
+    SetEscape(table, '"', "&quot;");
+    for (unsigned char b = 0; b < 0x20; ++b) {
+        if (b != '\t' && b != '\n' && b != '\r') SetEscape(table, static_cast<char>(b), "");
     }
-    return out;
+    return table;
+}
+// JSON inside a <script> element: "<", ">", "&" and "'" written \u003c and
+// so on, so that no text of it ends the element or reads as markup.
+constexpr EscapeTable MakeJsonEscapes() {
+    EscapeTable table;
+    SetEscape(table, '"', "\\\"");
+    SetEscape(table, '\\', "\\\\");
+    for (unsigned char b = 0; b < 0x20; ++b)
+        SetHexEscape(table, b, "\\u00", kHexDigits);
+    for (const char c : TextView("<>&'"))
+        SetHexEscape(table, static_cast<unsigned char>(c), "\\u00", kHexDigits);
+    return table;
+}
+// The bytes an absolute address cannot hold as they are: spaces, controls,
+// bytes above 127 and those that the address form reserves.
+constexpr EscapeTable MakeAddressEscapes() {
+    EscapeTable table;
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (b <= ' ' || b >= 127 || TextView("\"'<>\\`^{}|[]").find(c) != TextView::npos)
+            SetHexEscape(table, static_cast<unsigned char>(b), "%", kUpperHexDigits);
+    }
+    return table;
+}
+constexpr EscapeTable kAttributeEscapes = MakeAttributeEscapes();
+constexpr EscapeTable kXmlEscapes = MakeXmlEscapes();
+constexpr EscapeTable kJsonEscapes = MakeJsonEscapes();
+constexpr EscapeTable kAddressEscapes = MakeAddressEscapes();
+
+void AppendEscaped(Text& out, TextView text, const EscapeTable& table) {
+    size_t from = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        if (!table.Escaped[b]) continue;
+        out.append(text.data() + from, at - from);
+        out.append(table.With[b], table.Size[b]);
+        from = at + 1;
+    }
+    out.append(text.data() + from, text.size() - from);
 }
 
 // Bytes that are not well-formed UTF-8 become U+FFFD, so that an XML or
 // JSON reader takes the text.
 Text WellFormedUtf8(TextView text) {
     Text out;
+    out.reserve(text.size());
     for (;;) {
         const size_t bad = FirstNonUtf8Byte(text);
         if (bad == TextView::npos) break;
@@ -329,36 +400,65 @@ Text EntitiesDecoded(TextView text) {
 namespace {
 
 // The lines of PAGEMETA: the first as the template places it, the others
-// on lines of their own indented as a head's lines are.
-void AddMetaLine(Text& lines, TextView line) {
-    if (!lines.empty()) lines += "\r\n\t";
-    lines.append(line);
+// on lines of their own indented as a head's lines are. Each is appended
+// in place, as a page's values are made for every page.
+void StartMetaLine(Text& lines) {
+    if (!lines.empty()) lines.append("\r\n\t");
 }
 void AddMetaProperty(Text& lines, TextView attribute, TextView name, TextView value) {
-    AddMetaLine(lines, "<meta " + Text(attribute) + "=\"" + Text(name) + "\" content=\"" +
-                           AttributeText(value) + "\">");
+    StartMetaLine(lines);
+    lines.append("<meta ").append(attribute).append("=\"").append(name).append("\" content=\"");
+    AppendAttributeText(lines, value);
+    lines.append("\">");
 }
 // A JSON member "name":"value", after a comma unless it is the first.
 void AddJsonMember(Text& json, TextView name, TextView value) {
     if (json.back() != '{') json += ',';
-    json.append("\"").append(name).append("\":\"").append(JsonText(value)).append("\"");
+    json.append("\"").append(name).append("\":\"");
+    AppendJsonText(json, value);
+    json += '"';
+}
+void StartJson(Text& lines, TextView type) {
+    StartMetaLine(lines);
+    lines.append("<script type=\"application/ld+json\">{");
+    AddJsonMember(lines, "@context", "https://schema.org");
+    AddJsonMember(lines, "@type", type);
+}
+void EndJson(Text& lines) {
+    lines.append("}</script>");
+}
+
+// The site's name as the shared-link lines of every page show it, made
+// again only when the name changes.
+const SharedSiteTexts& SiteTexts(BuildState& state) {
+    SharedSiteTexts& texts = state.SharedSite;
+    if (texts.Made && texts.From == SiteName) return texts;
+    texts.Made = true;
+    texts.From = SiteName;
+    texts.Name = PlainText(SiteName);
+    texts.FeedLink = "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" +
+                     AttributeText(texts.Name) + "\" href=\"" +
+                     AttributeText(SiteAddressOf(state, "feed.xml")) + "\">";
+    return texts;
 }
 
 // The lines every shared link carries: the canonical address, Open Graph,
 // the Twitter card and the feed's link; the structured data follow.
-void AddSharedLinkLines(const BuildState& state, Text& lines, TextView address, TextView title,
+void AddSharedLinkLines(BuildState& state, Text& lines, TextView address, TextView title,
                         TextView description, TextView picture, bool screenshot) {
-    AddMetaLine(lines, "<link rel=\"canonical\" href=\"" + AttributeText(address) + "\">");
+    const SharedSiteTexts& site = SiteTexts(state);
+    lines.append("<link rel=\"canonical\" href=\"");
+    AppendAttributeText(lines, address);
+    lines.append("\">");
     AddMetaProperty(lines, "property", "og:type", "website");
-    AddMetaProperty(lines, "property", "og:site_name", PlainText(SiteName));
+    AddMetaProperty(lines, "property", "og:site_name", site.Name);
     AddMetaProperty(lines, "property", "og:title", title);
     AddMetaProperty(lines, "property", "og:description", description);
     AddMetaProperty(lines, "property", "og:url", address);
     if (!picture.empty()) AddMetaProperty(lines, "property", "og:image", picture);
     AddMetaProperty(lines, "name", "twitter:card", screenshot ? "summary_large_image" : "summary");
-    AddMetaLine(lines, "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" +
-                           AttributeText(PlainText(SiteName)) + "\" href=\"" +
-                           AttributeText(SiteAddressOf(state, "feed.xml")) + "\">");
+    StartMetaLine(lines);
+    lines.append(site.FeedLink);
 }
 
 Text PictureAddress(const BuildState& state, TextView picture) {
@@ -425,7 +525,7 @@ void SummarisePage(BuildState& state, size_t pageLine) {
         }
         if (kind == LineKind::IncludedBody && !described)
             described = BodyDescription(state, line, summary.Description);
-        if (kind == LineKind::Screenshots && !summary.Screenshot)
+        if (kind == LineKind::Screenshots && !summary.Screenshot && !state.SiteAddress.empty())
             GalleryPicture(state, line, summary);
         if (kind == LineKind::Download) NoteDownload(line, summary);
         ++index;
@@ -434,7 +534,8 @@ void SummarisePage(BuildState& state, size_t pageLine) {
         summary.Description =
             DescriptionText(state.PageTitle[page] + " - " + SiteName, state.Utf8Names);
     }
-    if (!summary.Screenshot) summary.Picture.assign(PageLogo(state, page));
+    if (!summary.Screenshot && !state.SiteAddress.empty())
+        summary.Picture.assign(PageLogo(state, page));
 }
 
 Text QuotedLanguage(const BuildState& state) {
@@ -458,25 +559,24 @@ Text PageMetaLines(BuildState& state, size_t page) {
     const Text title = PlainText(state.PageTitle[page]);
     const Text picture = PictureAddress(state, summary.Picture);
     Text lines;
+    lines.reserve(2048);
     AddSharedLinkLines(state, lines, address, title, summary.Description, picture,
                        summary.Screenshot);
-    Text members = "{";
-    AddJsonMember(members, "@context", "https://schema.org");
-    AddJsonMember(members, "@type", "SoftwareApplication");
-    AddJsonMember(members, "name", title);
-    AddJsonMember(members, "description", summary.Description);
-    AddJsonMember(members, "url", address);
-    if (!picture.empty()) AddJsonMember(members, "image", picture);
+    StartJson(lines, "SoftwareApplication");
+    AddJsonMember(lines, "name", title);
+    AddJsonMember(lines, "description", summary.Description);
+    AddJsonMember(lines, "url", address);
+    if (!picture.empty()) AddJsonMember(lines, "image", picture);
     if (!summary.Version.empty())
-        AddJsonMember(members, "softwareVersion", PlainText(summary.Version));
+        AddJsonMember(lines, "softwareVersion", PlainText(summary.Version));
     if (summary.Download) {
         Text room;
-        const Text& name = state.PageName[page];
-        AddJsonMember(members, "downloadUrl",
-                      SiteAddressOf(state, "zip/" + Text(NameInAddress(name + ".zip", room))));
+        Text zip = "zip/";
+        zip.append(NameInAddress(state.PageName[page], room)).append(".zip");
+        AddJsonMember(lines, "downloadUrl", SiteAddressOf(state, zip));
     }
-    members += ",\"isAccessibleForFree\":true}";
-    AddMetaLine(lines, "<script type=\"application/ld+json\">" + members + "</script>");
+    lines.append(",\"isAccessibleForFree\":true");
+    EndJson(lines);
     return lines;
 }
 
@@ -487,63 +587,58 @@ Text IndexMetaLines(BuildState& state, TextView description, TextView siteIcon) 
     Text lines;
     AddSharedLinkLines(state, lines, address, name, description, PictureAddress(state, siteIcon),
                        false);
-    Text members = "{";
-    AddJsonMember(members, "@context", "https://schema.org");
-    AddJsonMember(members, "@type", "WebSite");
-    AddJsonMember(members, "name", name);
-    AddJsonMember(members, "url", state.SiteAddress);
-    AddJsonMember(members, "description", description);
-    members += "}";
-    AddMetaLine(lines, "<script type=\"application/ld+json\">" + members + "</script>");
+    StartJson(lines, "WebSite");
+    AddJsonMember(lines, "name", name);
+    AddJsonMember(lines, "url", state.SiteAddress);
+    AddJsonMember(lines, "description", description);
+    EndJson(lines);
     return lines;
 }
 
 Text AttributeText(TextView text) {
-    constexpr Escape kEscapes[] = {{'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}};
-    return Escaped(text, kEscapes);
-}
-
-Text XmlText(TextView text) {
-    constexpr Escape kEscapes[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}};
-    Text escaped = Escaped(WellFormedUtf8(text), kEscapes);
-    // Controls but tab, LF and CR are no characters of XML.
-    std::erase_if(escaped, [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
-    });
-    return escaped;
-}
-
-Text JsonText(TextView text) {
-    const Text decoded = WellFormedUtf8(EntitiesDecoded(text));
     Text out;
-    constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : decoded) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20 || c == '<' || c == '>' || c == '&' || c == '\'') {
-            out.append("\\u00").append(1, kHex[b >> 4]).append(1, kHex[b & 15]);
-        } else {
-            out += c;
-        }
-    }
+    AppendAttributeText(out, text);
     return out;
+}
+Text XmlText(TextView text) {
+    Text out;
+    AppendXmlText(out, text);
+    return out;
+}
+Text JsonText(TextView text) {
+    Text out;
+    AppendJsonText(out, text);
+    return out;
+}
+
+void AppendAttributeText(Text& out, TextView text) {
+    AppendEscaped(out, text, kAttributeEscapes);
+}
+
+// Controls but tab, LF and CR are no characters of XML: they are left out.
+void AppendXmlText(Text& out, TextView text) {
+    if (FirstNonUtf8Byte(text) == TextView::npos) {
+        AppendEscaped(out, text, kXmlEscapes);
+        return;
+    }
+    AppendEscaped(out, WellFormedUtf8(text), kXmlEscapes);
+}
+
+void AppendJsonText(Text& out, TextView text) {
+    if (text.find('&') == TextView::npos && FirstNonUtf8Byte(text) == TextView::npos) {
+        AppendEscaped(out, text, kJsonEscapes);
+        return;
+    }
+    AppendEscaped(out, WellFormedUtf8(EntitiesDecoded(text)), kJsonEscapes);
 }
 
 // The name as an absolute address: the bytes an address cannot hold as
 // they are (spaces, controls, bytes above 127 and those that the address
 // form reserves) percent-encoded; "/" and the name's own escapes kept.
 Text SiteAddressOf(const BuildState& state, TextView linked) {
-    Text address = state.SiteAddress;
-    constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : linked) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b <= ' ' || b >= 127 || TextView("\"'<>\\`^{}|[]").find(c) != TextView::npos) {
-            address.append("%").append(1, kHex[b >> 4]).append(1, kHex[b & 15]);
-        } else {
-            address += c;
-        }
-    }
+    Text address;
+    address.reserve(state.SiteAddress.size() + linked.size());
+    address.append(state.SiteAddress);
+    AppendEscaped(address, linked, kAddressEscapes);
     return address;
 }

@@ -211,11 +211,29 @@ TextView PageLogo(BuildState& state, size_t page) {
 }
 
 const std::vector<TextView>& ListPictures(BuildState& state, TextView stem, TextView suffix) {
+    const KeptPictureLookup& kept = state.KeptPictures;
+    if (kept.Listing != 0 && kept.Stem == stem && kept.Suffix == suffix &&
+        CurrentListing(state.Cache, state.PictureFolder) == kept.Listing)
+        return kept.Pictures;
     TextView folder;
     TextView pattern;
     SplitPicturePattern(state, stem, suffix, folder, pattern);
     CachedMatches(state.Cache, folder, pattern, state.Room.Pictures);
     return state.Room.Pictures;
+}
+
+// Kept only for a stem without a folder, whose pictures the img listing
+// holds; the kept views are names of that listing.
+const std::vector<TextView>& ListAndKeepPictures(BuildState& state, TextView stem,
+                                                 TextView suffix) {
+    const std::vector<TextView>& pictures = ListPictures(state, stem, suffix);
+    KeptPictureLookup& kept = state.KeptPictures;
+    if (&pictures == &kept.Pictures || HoldsSeparator(stem)) return pictures;
+    kept.Stem.assign(stem);
+    kept.Suffix = suffix;
+    kept.Listing = CurrentListing(state.Cache, state.PictureFolder);
+    kept.Pictures = pictures;
+    return kept.Pictures;
 }
 
 namespace {

@@ -673,6 +673,7 @@ void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, b
 void FinishSiteChecks(BuildState& state) {
     NoteLeftoverPages(state);
     NoteLeftoverRedirects(state);
+    NoteLeftoverSiteFiles(state);
     SiteChecks& checks = state.Checks;
     for (const WarningEntry& entry : checks.Entries) {
         if (entry.Reference < 0) {

@@ -43,23 +43,27 @@ Text UtcTimeText(long long seconds) {
     const long long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
     const long long month = shifted < 10 ? shifted + 3 : shifted - 9;
     const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day,
-                  second / 3600, second / 60 % 60, second % 60);
+    Text text = "0000-00-00T00:00:00Z";
+    const auto put = [&text](size_t end, long long value, size_t digits) {
+        for (size_t k = 0; k < digits; ++k, value /= 10)
+            text[end - k] = static_cast<char>('0' + value % 10);
+    };
+    put(3, year < 0 ? 0 : year, 4);
+    put(6, month, 2);
+    put(9, day, 2);
+    put(12, second / 3600, 2);
+    put(15, second / 60 % 60, 2);
+    put(18, second % 60, 2);
     return text;
 }
 
-// One address of the site with the time its file's bytes last changed.
+// One address of the site with the time its file's bytes last changed, as
+// the sitemap and the feed write them.
 struct DatedAddress {
-    Text Address;
+    Text Address;  // escaped for XML
     long long Changed = 0;
+    Text Time;
 };
-
-long long ChangeTimeOf(const BuildState& state, TextView name) {
-    long long seconds = 0;
-    FileChangeTime(state.ProjectFolder + Text(name), seconds);
-    return seconds;
-}
 
 void OpenSiteFile(BuildState& state, TextView name, OutputFile& file) {
     OpenBuildOutput(state, state.ProjectFolder + Text(name),
@@ -78,9 +82,9 @@ void WriteUrlSet(BuildState& state, TextView name, const DatedAddress* first, si
     WriteLine(file, "<urlset xmlns=\"" + Text(kSitemapSpace) + "\">");
     for (size_t k = 0; k < count; ++k) {
         WriteBytes(file, "\t<url><loc>");
-        WriteBytes(file, XmlText(first[k].Address));
+        WriteBytes(file, first[k].Address);
         WriteBytes(file, "</loc><lastmod>");
-        WriteBytes(file, UtcTimeText(first[k].Changed));
+        WriteBytes(file, first[k].Time);
         WriteLine(file, "</lastmod></url>");
     }
     WriteLine(file, "</urlset>");
@@ -113,10 +117,16 @@ void WriteSitemap(BuildState& state, const std::vector<DatedAddress>& addresses)
     CloseBuildOutput(state, index);
 }
 
+// An absolute address as XML text: SiteAddressOf escapes every byte that
+// XML would but "&".
+Text AddressInXml(Text address) {
+    return address.find('&') == Text::npos ? address : XmlText(address);
+}
+
 // An entry's id, the same in every build while the page keeps its name:
 // the site's address with the page's name as its fragment.
-Text EntryId(const BuildState& state, TextView pageName) {
-    Text id = state.SiteAddress + "#";
+void AppendEntryId(Text& id, TextView siteAddressInXml, TextView pageName) {
+    id.append(siteAddressInXml).append("#");
     constexpr char kHex[] = "0123456789ABCDEF";
     for (const char c : pageName) {
         const unsigned char b = static_cast<unsigned char>(c);
@@ -128,30 +138,43 @@ Text EntryId(const BuildState& state, TextView pageName) {
             id.append("%").append(1, kHex[b >> 4]).append(1, kHex[b & 15]);
         }
     }
-    return id;
 }
 
-void WriteFeedEntry(BuildState& state, OutputFile& feed, size_t page, long long changed) {
+// An entry, written in pieces; room is the text each escaped piece is
+// made in.
+void WriteFeedEntry(BuildState& state, OutputFile& feed, size_t page, const DatedAddress& address,
+                    TextView siteAddressInXml, Text& room) {
     const PageSummary& summary = state.Summaries[page];
-    Text title = PlainText(state.PageTitle[page]);
-    if (!summary.Version.empty()) title += " " + summary.Version;
-    WriteLine(feed, "\t<entry>");
-    WriteLine(feed, "\t\t<title type=\"html\">" + XmlText(title) + "</title>");
-    WriteLine(feed, "\t\t<link rel=\"alternate\" type=\"text/html\" href=\"" +
-                        XmlText(SiteAddressOf(state, PageFileName(static_cast<long long>(page)))) +
-                        "\"/>");
-    WriteLine(feed, "\t\t<id>" + XmlText(EntryId(state, state.PageName[page])) + "</id>");
-    WriteLine(feed, "\t\t<updated>" + UtcTimeText(changed) + "</updated>");
-    WriteLine(feed, "\t\t<summary type=\"html\">" + XmlText(summary.Description) + "</summary>");
+    WriteBytes(feed, "\t<entry>\r\n\t\t<title type=\"html\">");
+    room.clear();
+    AppendXmlText(room, PlainText(state.PageTitle[page]));
+    if (!summary.Version.empty()) {
+        room += ' ';
+        AppendXmlText(room, summary.Version);
+    }
+    WriteBytes(feed, room);
+    WriteBytes(feed, "</title>\r\n\t\t<link rel=\"alternate\" type=\"text/html\" href=\"");
+    WriteBytes(feed, address.Address);
+    WriteBytes(feed, "\"/>\r\n\t\t<id>");
+    room.clear();
+    AppendEntryId(room, siteAddressInXml, state.PageName[page]);
+    WriteBytes(feed, room);
+    WriteBytes(feed, "</id>\r\n\t\t<updated>");
+    WriteBytes(feed, address.Time);
+    WriteBytes(feed, "</updated>\r\n\t\t<summary type=\"html\">");
+    room.clear();
+    AppendXmlText(room, summary.Description);
+    WriteBytes(feed, room);
+    WriteBytes(feed, "</summary>\r\n");
     const TextView logo = PageLogo(state, page);
     if (!logo.empty()) {
-        Text room;
-        WriteLine(feed,
-                  "\t\t<media:thumbnail url=\"" +
-                      XmlText(SiteAddressOf(state, "img/" + Text(NameInAddress(logo, room)))) +
-                      "\"/>");
+        Text name = "img/";
+        name.append(NameInAddress(logo, room));
+        WriteBytes(feed, "\t\t<media:thumbnail url=\"");
+        WriteBytes(feed, AddressInXml(SiteAddressOf(state, name)));
+        WriteBytes(feed, "\"/>\r\n");
     }
-    WriteLine(feed, "\t</entry>");
+    WriteBytes(feed, "\t</entry>\r\n");
 }
 
 // The feed: the site, its newest entry's time, and an entry per page.
@@ -177,8 +200,10 @@ void WriteFeed(BuildState& state, const std::vector<DatedAddress>& addresses) {
     WriteLine(feed, "\t<updated>" + UtcTimeText(newest) + "</updated>");
     WriteLine(feed, "\t<author><name>" + XmlText(EntitiesDecoded(siteName)) + "</name></author>");
     WriteLine(feed, "\t" + Text(kFeedMark));
+    Text room;
+    const Text siteAddress = XmlText(state.SiteAddress);
     for (size_t page = 0; page < state.PageName.size(); ++page)
-        WriteFeedEntry(state, feed, page, addresses[page + 1].Changed);
+        WriteFeedEntry(state, feed, page, addresses[page + 1], siteAddress, room);
     WriteLine(feed, "</feed>");
     CloseBuildOutput(state, feed);
 }
@@ -230,16 +255,20 @@ bool IsWrittenSiteFile(const BuildState& state, TextView name) {
 
 // The sitemaps, feed and robots.txt of an earlier build that this one did
 // not write: all of them without a site address, the numbered sitemaps
-// beyond this build's with one.
+// beyond this build's with one. Numbered sitemaps are looked for beside a
+// sitemap.xml only, so that a build of a large site lists its folder once.
+}  // namespace
+
 void NoteLeftoverSiteFiles(BuildState& state) {
-    std::vector<TextView> listed;
     std::vector<Text> names;
-    CachedMatches(state.Cache, state.ProjectFolder, "sitemap*.xml", listed);
-    names.assign(listed.begin(), listed.end());
-    CachedMatches(state.Cache, state.ProjectFolder, kFeedName, listed);
-    names.insert(names.end(), listed.begin(), listed.end());
-    CachedMatches(state.Cache, state.ProjectFolder, kRobotsName, listed);
-    names.insert(names.end(), listed.begin(), listed.end());
+    for (const TextView name : {kFeedName, kRobotsName, kSitemapName}) {
+        if (PathExists(state.ProjectFolder + Text(name))) names.emplace_back(name);
+    }
+    if (!names.empty() && names.back() == kSitemapName) {
+        std::vector<TextView> listed;
+        CachedMatches(state.Cache, state.ProjectFolder, "sitemap?*.xml", listed);
+        names.insert(names.end(), listed.begin(), listed.end());
+    }
     std::sort(names.begin(), names.end());
     for (const Text& name : names) {
         if (IsOutputName(state, name) || !IsWrittenSiteFile(state, name)) continue;
@@ -251,21 +280,33 @@ void NoteLeftoverSiteFiles(BuildState& state) {
     }
 }
 
+namespace {
+
+// The page's file time, read once for the sitemap and the feed; pages of
+// one build mostly share their second, whose text is made once.
+DatedAddress DatedAddressOf(const BuildState& state, TextView name, DatedAddress* previous) {
+    DatedAddress dated;
+    dated.Address = AddressInXml(SiteAddressOf(state, name));
+    FileChangeTime(state.ProjectFolder + Text(name), dated.Changed);
+    dated.Time = previous != nullptr && previous->Changed == dated.Changed
+                     ? previous->Time
+                     : UtcTimeText(dated.Changed);
+    return dated;
+}
+
 }  // namespace
 
 void WriteSiteMapFiles(BuildState& state) {
     if (!state.SiteAddress.empty()) {
         std::vector<DatedAddress> addresses;
         addresses.reserve(state.PageName.size() + 1);
-        addresses.push_back(
-            {SiteAddressOf(state, kIndexFileName), ChangeTimeOf(state, kIndexFileName)});
+        addresses.push_back(DatedAddressOf(state, kIndexFileName, nullptr));
         for (size_t page = 0; page < state.PageName.size(); ++page) {
-            const Text name = PageFileName(static_cast<long long>(page));
-            addresses.push_back({SiteAddressOf(state, name), ChangeTimeOf(state, name)});
+            addresses.push_back(DatedAddressOf(state, PageFileName(static_cast<long long>(page)),
+                                               &addresses.back()));
         }
         WriteSitemap(state, addresses);
         WriteFeed(state, addresses);
         WriteRobots(state);
     }
-    NoteLeftoverSiteFiles(state);
 }

@@ -2,7 +2,11 @@
 // Slow 4G and 4x CPU slowdown) on the example site with real-size
 // screenshots, in Debian's Chromium: the index and the three pages.
 //
-//   node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager]
+//   node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager] [--no-address]
+//
+// The sample script's SITEURL: line is in use, naming the address the site
+// is served at (so that the canonical address is the page's own); with
+// --no-address it stays a comment.
 //
 // --eager measures the pages as the builder wrote them before the popup
 // pictures were sized: without loading="lazy" and the size, so that the
@@ -19,7 +23,7 @@
 // figures move from run to run. Prints each page's median scores, LCP and
 // weight and the lowest score of each category over the pages, and exits 1
 // when one is under its goal: Performance 97, Accessibility 100, Best
-// Practices 96.
+// Practices 96, SEO 100.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -33,11 +37,11 @@ import {findChromium, frameworkSource, makeTlsIdentity, standInPicture, startSer
 
 const kHere = path.dirname(fileURLToPath(import.meta.url));
 const kRoot = path.resolve(kHere, '..', '..');
-const kGoals = {'performance': 97, 'accessibility': 100, 'best-practices': 96, 'seo': 0};
+const kGoals = {'performance': 97, 'accessibility': 100, 'best-practices': 96, 'seo': 100};
 const kPages = ['index.html', 'page1.html', 'page2.html', 'page3.html'];
 
 function parseArguments(argv) {
-    const options = {program: '', keep: '', runs: 3, eager: false};
+    const options = {program: '', keep: '', runs: 3, eager: false, address: true};
     for (let i = 0; i < argv.length; i += 1) {
         if (argv[i] === '--program')
             options.program = path.resolve(argv[++i]);
@@ -45,22 +49,30 @@ function parseArguments(argv) {
             options.runs = Number(argv[++i]);
         else if (argv[i] === '--eager')
             options.eager = true;
+        else if (argv[i] === '--no-address')
+            options.address = false;
         else if (argv[i] === '--keep')
             options.keep = path.resolve(argv[++i]);
         else
             throw new Error(`unknown argument ${argv[i]}`);
     }
     if (!options.program || !(options.runs >= 1))
-        throw new Error('usage: node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager]');
+        throw new Error(
+            'usage: node run.mjs --program PATH [--runs RUNS] [--keep FOLDER] [--eager] [--no-address]');
     return options;
 }
 
-async function makeLargeExample(program, folder, eager) {
+async function makeLargeExample(program, folder, eager, address) {
     const make = () => execFileSync(path.join(kRoot, 'scripts', 'make_site.sh'), [folder], {
         env: {...process.env, PAGLOOM_PROGRAM: program},
         stdio: ['ignore', 'ignore', 'inherit'],
     });
     make();
+    if (address) {
+        const script = path.join(folder, 'site.build.txt');
+        const text = fs.readFileSync(script, 'latin1');
+        fs.writeFileSync(script, text.replace(/^# SITEURL:.*$/m, `SITEURL:${address}`), 'latin1');
+    }
     const img = path.join(folder, 'img');
     const shots = fs.readdirSync(img).filter((name) => /_screenshot\d*\.png$/.test(name)).sort();
     await writeLargePictures(shots.map(
@@ -78,15 +90,17 @@ async function main() {
     const options = parseArguments(process.argv.slice(2));
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pagloom-lighthouse-'));
     const site = path.join(work, 'site');
-    const shots = await makeLargeExample(options.program, site, options.eager);
     const framework = frameworkSource();
-    console.log(`framework: ${framework.description}`);
-    console.log(`screenshots: ${shots.length} of ${kLargeWidth} x ${kLargeHeight}, ${
-        Math.round(shots.reduce((sum, shot) => sum + shot.bytes, 0) / shots.length / 1024)} KB each`);
     const tlsIdentity = makeTlsIdentity(work, ['code.jquery.com', 'www.paypalobjects.com']);
     const answer = (address) => framework.file(address) || standInPicture(address);
     const server = await startServer({'/site/': site}, answer, tlsIdentity, {compress: true});
     const origin = `http://127.0.0.1:${server.address().port}`;
+    const address = options.address ? `${origin}/site/` : '';
+    const shots = await makeLargeExample(options.program, site, options.eager, address);
+    console.log(`framework: ${framework.description}`);
+    console.log(`SITEURL: ${address || 'none'}`);
+    console.log(`screenshots: ${shots.length} of ${kLargeWidth} x ${kLargeHeight}, ${
+        Math.round(shots.reduce((sum, shot) => sum + shot.bytes, 0) / shots.length / 1024)} KB each`);
     const chrome = await chromeLauncher.launch({
         chromePath: findChromium(),
         chromeFlags: [
