@@ -377,23 +377,33 @@ async function checkHostile(options, checks, {project, remote, parent, target, p
             expect(session.status === 0 && session.sent.includes('page4.html'), said(session));
             expect(!fs.existsSync(lock), 'the lock is still there');
             // Two projects at once on one target: the second to come stops
-            // and changes nothing; the first completes.
+            // and changes nothing. The first is held at its question (it
+            // would remove most of the site), with the lock taken.
             const twin = path.join(parent, 'twin');
             fs.cpSync(project, twin, {recursive: true});
-            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
-            fs.writeFileSync(path.join(twin, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
-            const first = startProgram(options, project, '5\nsite.build.txt\n', server ? server.good : {});
-            await waitUntil(() => fs.existsSync(path.join(lock, 'owner')), 60000, 'the first publish\'s lock');
-            session = await runProgram(options, twin, '5\nsite.build.txt\n', server ? server.good : {});
-            expect(session.status === 1 && session.err.includes('is being published by another run (pid '), said(session));
-            await Promise.race([first.ended, sleep(120000)]);
-            expect(first.status === 0, `the first publish: status ${first.status}\n${first.out}${first.err}`);
+            const script = path.join(project, 'site.build.txt');
+            const text = fs.readFileSync(script, 'latin1');
+            fs.writeFileSync(script, text.replace(/(PAGENAME:[\s\S]*?#{5,}\r?\n)[\s\S]*(# END OF SCRIPT)/, '$1$2'), 'latin1');
+            const untouched = stamps(remote);
+            const first = startProgram(options, project, null, server ? server.good : {});
+            first.child.stdin.write('5\nsite.build.txt\n');
+            try {
+                await waitUntil(() => first.out.includes('Go on? [y/N]'), 60000, 'the first publish\'s question');
+                expect(fs.existsSync(path.join(lock, 'owner')), 'no lock while the first publish asks');
+                session = await runProgram(options, twin, '5\nsite.build.txt\n', server ? server.good : {});
+                expect(session.status === 1 && session.err.includes('is being published by another run (pid '), said(session));
+                first.child.stdin.end('n\n');
+                await Promise.race([first.ended, sleep(60000)]);
+                expect(first.status === 1, `the first publish: status ${first.status}\n${first.out}${first.err}`);
+            } finally {
+                fs.writeFileSync(script, text, 'latin1');
+                if (first.status === null) first.child.kill('SIGKILL');
+            }
+            expect(replaced(untouched, stamps(remote)).length === 0, 'files were replaced');
             expect(!fs.existsSync(lock), 'the lock is still there');
-            expectExactSite(project, remote);
             fs.rmSync(twin, {recursive: true});
         } finally {
             fs.rmSync(lock, {recursive: true, force: true});
-            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), 'PK\x05\x06small', 'latin1');
             editScript(project, 'Odd text, changed by two', 'Odd text, changed');
         }
         expect((await publish()).status === 0, 'the publish after');
