@@ -79,6 +79,13 @@ TEST(PageMeta, EscapesForEachPlace) {
     EXPECT_EQ(JsonText("\"\\</script>&amp;&#233;&#x41;&bogus;'\n"),
               "\\\"\\\\\\u003c/script\\u003e\\u0026\xc3\xa9"
               "A\\u0026bogus;\\u0027\\u000a");
+    // An absolute address holds no byte above 127, space, quote or angle bracket.
+    BuildState state;
+    state.SiteAddress = "https://example.com/";
+    EXPECT_EQ(SiteAddressOf(state,
+                            "img/Cl\xc3\xb6"
+                            "ck a\"<'>.png"),
+              "https://example.com/img/Cl%C3%B6ck%20a%22%3C%27%3E.png");
 }
 
 // The header is "<html lang=PAGELANG><meta content=PAGEDESC>", the
@@ -117,7 +124,7 @@ const PageRow kPageRows[] = {
      "WEBSITE:Tom & \"Jerry's\" <b>t\xc3\xb6ols</b>\r\n"
      "SITEURL:https://example.com/tools\r\n"
      "LANGUAGE:pt-BR\r\n"
-     "PAGENAME:Cl\xc3\xb6\x63k ALIAS Clock & \"Co\"\r\n"
+     "PAGENAME:Clock ALIAS Cl\xc3\xb6\x63k & \"Co\"\r\n"
      "a < b & \"q\" 'x' &amp; \xc3\xbc\r\n"
      "DONATE+DOWNLOAD:last-version=1.4 <em>beta/online-upgrade=NO\r\n"
      "#\r\n",
@@ -125,22 +132,22 @@ const PageRow kPageRows[] = {
      "<link rel=\"canonical\" href=\"https://example.com/tools/page1.html\">\r\n"
      "\t<meta property=\"og:type\" content=\"website\">\r\n"
      "\t<meta property=\"og:site_name\" content=\"Tom & &quot;Jerry's&quot; t\xc3\xb6ols\">\r\n"
-     "\t<meta property=\"og:title\" content=\"Clock & &quot;Co&quot;\">\r\n"
+     "\t<meta property=\"og:title\" content=\"Cl\xc3\xb6\x63k & &quot;Co&quot;\">\r\n"
      "\t<meta property=\"og:description\" content=\"a &lt; b & &quot;q&quot; 'x' &amp; "
      "\xc3\xbc\">\r\n"
      "\t<meta property=\"og:url\" content=\"https://example.com/tools/page1.html\">\r\n"
      "\t<meta property=\"og:image\" "
-     "content=\"https://example.com/tools/img/Cl%C3%B6ck_logo.png\">\r\n"
+     "content=\"https://example.com/tools/img/Clock_logo.png\">\r\n"
      "\t<meta name=\"twitter:card\" content=\"summary\">\r\n"
      "\t<link rel=\"alternate\" type=\"application/atom+xml\" title=\"Tom & &quot;Jerry's&quot; "
      "t\xc3\xb6ols\" href=\"https://example.com/tools/feed.xml\">\r\n"
      "\t<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
-     "\"@type\":\"SoftwareApplication\",\"name\":\"Clock \\u0026 \\\"Co\\\"\","
+     "\"@type\":\"SoftwareApplication\",\"name\":\"Cl\xc3\xb6\x63k \\u0026 \\\"Co\\\"\","
      "\"description\":\"a \\u003c b \\u0026 \\\"q\\\" \\u0027x\\u0027 \\u0026 \xc3\xbc\","
      "\"url\":\"https://example.com/tools/page1.html\","
-     "\"image\":\"https://example.com/tools/img/Cl%C3%B6ck_logo.png\","
+     "\"image\":\"https://example.com/tools/img/Clock_logo.png\","
      "\"softwareVersion\":\"1.4 beta\","
-     "\"downloadUrl\":\"https://example.com/tools/zip/Cl%C3%B6ck.zip\","
+     "\"downloadUrl\":\"https://example.com/tools/zip/Clock.zip\","
      "\"isAccessibleForFree\":true}</script>\r\n",
      ""},
     {"no version, a screenshot: the large card and the screenshot's picture",
@@ -173,7 +180,7 @@ TEST(PageMeta, PagesWithTheNewTagsAndKeywords) {
         WriteSiteTemplates(folder, kHeader, "F");
         WriteBytesTo(folder.Path / "templates" / "body.html",
                      "<h2>Head</h2>\r\n<p>First <em>para</em>graph</p><p>second</p>");
-        WriteBytesTo(folder.Path / "img" / "Cl\xc3\xb6\x63k_logo.png", "");
+        WriteBytesTo(folder.Path / "img" / "Clock_logo.png", "");
         WriteBytesTo(folder.Path / "img" / "Clock_screenshot1.png", "");
         WriteBytesTo(folder.Path / "img" / "Clock_screenshot2.png", "");
         const Built built = BuildSiteScript(folder, row.script);
