@@ -328,6 +328,7 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
         return false;
     }
     ReadCaptions(state, buildPath);
+    MakeSizedCopies(state);
     state.PageCount = CountPageNames(state) - 1;
     // A page names about three files of its own (itself, its logo, its
     // download): room for them at once, not grown step by step.

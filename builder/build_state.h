@@ -287,6 +287,21 @@ struct PageRoom {
     std::vector<PagePart> UsableParts;
 };
 
+// A picture's width and height in pixels.
+struct PictureSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// A picture that a gallery can show, as the build found it before the walk:
+// its size, when read, and how many of its smaller copies (kSizedWidths,
+// from the first) its popup names.
+struct PopupPicture {
+    PictureSize Size;
+    bool SizeKnown = false;
+    int Copies = 0;
+};
+
 // A picture's text from the captions file and the line that gave it.
 struct PictureCaption {
     Text Alt;
@@ -350,6 +365,9 @@ struct BuildState {
     // The pictures' texts from the captions file, escaped for an attribute,
     // by the names the img folder lists (builder/captions.cpp).
     std::unordered_map<Text, PictureCaption, ViewHash, std::equal_to<>> Captions;
+    // The pictures a gallery can show, by their names in img
+    // (builder/sized_copies.cpp).
+    std::unordered_map<Text, PopupPicture, ViewHash, std::equal_to<>> PopupPictures;
     ProblemList Problems;
     // What a visitor would find broken, or what the script most likely did
     // not mean; the line being walked, for their texts.
@@ -429,13 +447,23 @@ constexpr TextView kRedirectStart = "<meta HTTP-EQUIV=\"REFRESH\" content=\"0; u
 constexpr TextView kRedirectEnd = "\">";
 
 // builder/picture_size.cpp
-struct PictureSize {
-    int Width = 0;
-    int Height = 0;
-};
 // The size in pixels of a PNG, JPEG or GIF, read from its first bytes into
 // room; false when it cannot be read or may not be the size shown.
 bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
+// A picture's pixels: four bytes each (red, green, blue, alpha), row by row.
+struct PicturePixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned char> Rgba;
+};
+// Decodes a PNG, JPEG, GIF (its first frame) or WebP; false when it cannot.
+bool DecodePicture(TextView bytes, PicturePixels& pixels);
+// The picture made this many pixels wide, in proportion.
+bool ResizePicture(const PicturePixels& from, int width, PicturePixels& to);
+// The pixels as a lossy WebP file.
+bool EncodeWebP(const PicturePixels& pixels, Text& bytes);
+// Once before threads decode and encode: libwebp's own set-up.
+void PrepareSizedCopies();
 
 // builder/captions.cpp
 // Reads the captions file of the script, warning of each line that names
@@ -443,6 +471,14 @@ bool ReadPictureSize(const Text& path, Text& room, PictureSize& size);
 void ReadCaptions(BuildState& state, const Text& scriptPath);
 // The picture's text for an attribute, or empty text when it has none.
 TextView CaptionOf(const BuildState& state, TextView picture);
+
+// builder/sized_copies.cpp
+// Reads the sizes of the pictures a gallery can show, makes the smaller
+// copies that are missing or older than their picture and removes those
+// whose picture is gone.
+void MakeSizedCopies(BuildState& state);
+// What was found of a picture of img, or null when it was not looked at.
+const PopupPicture* FindPopupPicture(const BuildState& state, TextView name);
 
 // builder/page_script.cpp
 // Replaces the project's jquery.anchor.js with this version's when an

@@ -32,6 +32,12 @@ constexpr TextView kPictureFolder = "img";
 constexpr TextView kLogoSuffix = "_logo.*";
 constexpr TextView kSiteIconSuffix = ".*";
 Text PicturePath(TextView folder, TextView name);
+// The popups' smaller copies of their wide pictures, in img\sized\:
+// <picture's file name>.<width>.webp, for each of these widths that is
+// narrower than the picture.
+constexpr TextView kSizedFolder = "sized";
+constexpr int kSizedWidths[] = {480, 960};
+Text SizedCopyName(TextView picture, int width);
 // The file of the page with this index (from 0), as the pages link it:
 // page<N>.html, N from 1.
 constexpr TextView kPageFileStart = "page";

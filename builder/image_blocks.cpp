@@ -30,32 +30,67 @@ void WritePopupEnd(BuildState& state, TextView fileName) {
     WriteBytes(page, "</p></div>\r\n");
 }
 
+// The popup's smaller copies and the picture itself, each with its width,
+// for the browser to choose from: a copy in img/sized/ for a screen on
+// which the popup is that narrow. The popup is as wide as the screen less
+// its margins (15 pixels each side), at most as wide as the picture.
+void WriteSourceSet(BuildState& state, TextView fileName, const PopupPicture& picture) {
+    OutputFile& page = state.PageFile;
+    const Text width = NumberText(picture.Size.Width);
+    WriteBytes(page, " srcset=\"");
+    for (int k = 0; k < picture.Copies; ++k) {
+        const Text copy = Text(kSizedFolder) + "/" + SizedCopyName(fileName, kSizedWidths[k]);
+        WriteBytes(page, "img/");
+        WriteBytes(page, NameInAddress(copy, state.Room.Spare));
+        WriteBytes(page, " ");
+        WriteBytes(page, NumberText(kSizedWidths[k]));
+        WriteBytes(page, "w, ");
+        NoteListedPicture(state, copy);
+    }
+    WriteBytes(page, "img/");
+    WriteBytes(page, NameInAddress(fileName, state.Room.Spare));
+    WriteBytes(page, " ");
+    WriteBytes(page, width);
+    WriteBytes(page, "w\" sizes=\"(max-width: ");
+    WriteBytes(page, NumberText(picture.Size.Width + 30));
+    WriteBytes(page, "px) calc(100vw - 30px), ");
+    WriteBytes(page, width);
+    WriteBytes(page, "px\"");
+}
+
 // A popup's picture line. A picture whose size is known is loaded only when
 // its popup opens; its size is given as an inline width and aspect ratio,
 // which hold against the framework's ".ui-popup > img { width: auto;
 // height: auto }", so the popup is sized and centred for the picture before
 // it arrives, as when the picture came with the page. Its max-width: 100%
-// still fits a wide picture to the screen. The size is read from the file
+// still fits a wide picture to the screen. The size is that of the file
 // that the line links to, img\NAME, which for a label with a folder in it
-// is not the one listed.
+// is not the one listed; it was read before the walk (MakeSizedCopies),
+// with the picture's smaller copies.
 void WritePopupImageLine(BuildState& state, TextView fileName) {
     OutputFile& page = state.PageFile;
-    Text& path = state.Room.Paragraph;
-    path.assign(state.PictureFolder).append(fileName);
-    PictureSize size;
+    PopupPicture picture;
+    if (const PopupPicture* found = FindPopupPicture(state, fileName); found != nullptr) {
+        picture = *found;
+    } else {
+        Text& path = state.Room.Paragraph;
+        path.assign(state.PictureFolder).append(fileName);
+        picture.SizeKnown = ReadPictureSize(path, state.Room.PictureHeader, picture.Size);
+    }
     WriteImageStart(state, fileName);
-    if (!ReadPictureSize(path, state.Room.PictureHeader, size)) {
+    if (!picture.SizeKnown) {
         WritePopupEnd(state, fileName);
         return;
     }
-    const Text width = NumberText(size.Width);
+    const Text width = NumberText(picture.Size.Width);
     WriteBytes(page, " loading=\"lazy\" style=\"width:");
     WriteBytes(page, width);
     WriteBytes(page, "px;aspect-ratio:");
     WriteBytes(page, width);
     WriteBytes(page, "/");
-    WriteBytes(page, NumberText(size.Height));
+    WriteBytes(page, NumberText(picture.Size.Height));
     WriteBytes(page, "\"");
+    if (picture.Copies > 0) WriteSourceSet(state, fileName, picture);
     WritePopupEnd(state, fileName);
 }
 

@@ -1,8 +1,13 @@
 // builder/picture_size.cpp -- a picture's width and height, read from its
-// first bytes by stb_image's stbi_info (Debian's libstb-dev), for PNG, JPEG
-// and GIF, and by libwebp's WebPGetInfo (third_party/libwebp) for WebP. This
-// file alone compiles stb_image; both headers are taken as system headers so
-// that our warnings are not theirs.
+// first bytes by stb_image's stbi_info (third_party/stb), for PNG, JPEG and
+// GIF, and by libwebp's WebPGetInfo (third_party/libwebp) for WebP; and a
+// picture's pixels decoded, resized by stb_image_resize and written as WebP
+// by libwebp's encoder, for the popups' smaller copies. This file alone
+// compiles stb's libraries; all headers are taken as system headers so that
+// our warnings are not theirs. Every function here may run on several
+// threads at once: none keeps state of its own (stb's failure texts are
+// left out), and libwebp's lazy set-up is done once before the threads
+// start (PrepareSizedCopies).
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
@@ -19,7 +24,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#include <stb_image_resize.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
 
 #include "builder/build_state.h"
 
@@ -69,6 +78,86 @@ bool ReadPictureSize(const Text& path, Text& room, PictureSize& size) {
     size.Width = width;
     size.Height = height;
     return true;
+}
+
+namespace {
+
+constexpr int kRgba = 4;
+// Lossy WebP at this quality keeps a screenshot's text sharp at a quarter
+// of a PNG's bytes or less.
+constexpr float kCopyQuality = 80;
+
+bool TakePixels(unsigned char* rgba, int width, int height, PicturePixels& pixels) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return false;
+    pixels.Width = width;
+    pixels.Height = height;
+    pixels.Rgba.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) *
+                                        static_cast<size_t>(kRgba));
+    return true;
+}
+
+}  // namespace
+
+bool DecodePicture(TextView bytes, PicturePixels& pixels) {
+    int width = 0;
+    int height = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (IsWebP(bytes)) {
+        uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &width, &height);
+        const bool taken = TakePixels(rgba, width, height, pixels);
+        WebPFree(rgba);
+        return taken;
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+    int components = 0;
+    stbi_uc* rgba = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height,
+                                          &components, kRgba);
+    const bool taken = TakePixels(rgba, width, height, pixels);
+    stbi_image_free(rgba);
+    return taken;
+}
+
+// The height keeps the picture's proportions, rounded, at least one pixel.
+bool ResizePicture(const PicturePixels& from, int width, PicturePixels& to) {
+    if (from.Width <= 0 || width <= 0) return false;
+    const long long height =
+        (static_cast<long long>(from.Height) * width + from.Width / 2) / from.Width;
+    to.Width = width;
+    to.Height = static_cast<int>(height < 1 ? 1 : height);
+    to.Rgba.assign(static_cast<size_t>(to.Width) * static_cast<size_t>(to.Height) * kRgba, 0);
+    return stbir_resize_uint8_srgb(from.Rgba.data(), from.Width, from.Height, 0, to.Rgba.data(),
+                                   to.Width, to.Height, 0, kRgba, 3, 0) != 0;
+}
+
+// A picture without transparent pixels is written without an alpha plane.
+bool EncodeWebP(const PicturePixels& pixels, Text& bytes) {
+    uint8_t* output = nullptr;
+    const size_t size = WebPEncodeRGBA(pixels.Rgba.data(), pixels.Width, pixels.Height,
+                                       pixels.Width * kRgba, kCopyQuality, &output);
+    const bool encoded = size > 0 && output != nullptr;
+    if (encoded) bytes.assign(reinterpret_cast<const char*>(output), size);
+    WebPFree(output);
+    return encoded;
+}
+
+// libwebp sets up its tables and its processor's functions when it is
+// first asked for each kind of work, in static variables that nothing
+// guards: a small picture encoded and decoded here, with transparency and
+// without loss, does all of it once, so that the threads only read them.
+void PrepareSizedCopies() {
+    uint8_t rgba[4 * 4 * kRgba];
+    for (size_t i = 0; i < sizeof rgba; ++i)
+        rgba[i] = static_cast<uint8_t>(i * 37);
+    uint8_t* lossy = nullptr;
+    uint8_t* lossless = nullptr;
+    const size_t lossySize = WebPEncodeRGBA(rgba, 4, 4, 4 * kRgba, kCopyQuality, &lossy);
+    const size_t losslessSize = WebPEncodeLosslessRGBA(rgba, 4, 4, 4 * kRgba, &lossless);
+    int width = 0;
+    int height = 0;
+    WebPFree(WebPDecodeRGBA(lossy, lossySize, &width, &height));
+    WebPFree(WebPDecodeRGBA(lossless, losslessSize, &width, &height));
+    WebPFree(lossy);
+    WebPFree(lossless);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

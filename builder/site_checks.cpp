@@ -457,11 +457,47 @@ TextView LinkedFileAt(TextView bytes, size_t at, Text& decoded) {
     return file;
 }
 
-// Notes the src and href addresses of the bytes that name files of the
-// project, for the "=" signs from `from` up to `to`.
+// True when the attribute whose "=" stands at `at` is a srcset.
+bool SourceSetAt(TextView bytes, size_t at) {
+    size_t end = at;
+    while (end > 0 && IsSpace(bytes[end - 1]))
+        --end;
+    if (end < 6 || AsciiUpper(bytes[end - 1]) != 'T') return false;
+    size_t start = end;
+    while (start > 0 && IsAttributeNameByte(bytes[start - 1]))
+        --start;
+    return EqualIgnoringAsciiCase(bytes.substr(start, end - start), "srcset");
+}
+
+// A srcset's candidates, separated by commas: each an address and, after
+// white space, its width or density.
+void NoteSourceSet(BuildState& state, TextView pageFile, TextView value) {
+    Text& decoded = state.Room.Decoded;
+    size_t from = 0;
+    while (from < value.size()) {
+        size_t end = value.find(',', from);
+        if (end == TextView::npos) end = value.size();
+        TextView candidate = value.substr(from, end - from);
+        while (!candidate.empty() && IsSpace(candidate.front()))
+            candidate.remove_prefix(1);
+        size_t stop = 0;
+        while (stop < candidate.size() && !IsSpace(candidate[stop]))
+            ++stop;
+        const TextView file = AddressedFile(candidate.substr(0, stop), decoded);
+        if (!file.empty() && file.back() != '/') NoteReference(state, file, pageFile);
+        from = end + 1;
+    }
+}
+
+// Notes the src, href and srcset addresses of the bytes that name files of
+// the project, for the "=" signs from `from` up to `to`.
 void ScanAddresses(BuildState& state, TextView pageFile, TextView bytes, size_t from, size_t to) {
     Text& decoded = state.Room.Decoded;
     for (size_t at = bytes.find('=', from); at < to; at = bytes.find('=', at + 1)) {
+        if (SourceSetAt(bytes, at)) {
+            NoteSourceSet(state, pageFile, AttributeValue(bytes, at));
+            continue;
+        }
         const TextView file = LinkedFileAt(bytes, at, decoded);
         if (!file.empty()) NoteReference(state, file, pageFile);
     }

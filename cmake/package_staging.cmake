@@ -40,6 +40,13 @@ endfunction()
 
 pagloom_read_licence(${CPACK_PAGLOOM_LICENSE} own_copyright own_text)
 pagloom_read_licence(${CPACK_PAGLOOM_WEBP_LICENSE} webp_copyright webp_text)
+# stb's notice offers the MIT licence (Expat, the same text as ours) or the
+# public domain; its copyright line is taken from it.
+file(STRINGS ${CPACK_PAGLOOM_STB_LICENSE} stb_copyright REGEX "^Copyright \\(c\\) ")
+if(NOT stb_copyright)
+  message(FATAL_ERROR "${CPACK_PAGLOOM_STB_LICENSE} has no copyright line")
+endif()
+string(REGEX REPLACE "^Copyright \\(c\\) " "" stb_copyright "${stb_copyright}")
 file(WRITE ${doc}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
@@ -49,9 +56,12 @@ file(WRITE ${doc}/copyright
      "Files: third_party/libwebp/*\n"
      "Copyright: ${webp_copyright}\n"
      "License: BSD-3-Clause\n\n"
+     "Files: third_party/stb/*\n"
+     "Copyright: ${stb_copyright}\n"
+     "License: Expat\n\n"
      "License: Expat\n ${own_text}\n\n"
      "License: BSD-3-Clause\n ${webp_text}\n")
-file(REMOVE ${doc}/LICENSE ${doc}/LICENSE-libwebp)
+file(REMOVE ${doc}/LICENSE ${doc}/LICENSE-libwebp ${doc}/LICENSE-stb)
 
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${doc}/changelog

@@ -113,10 +113,11 @@ echo "mandoc -Tlint and man --warnings: nothing"
 # licence file in the zip as it is in the sources, with CR LF.
 notices=(LICENSE:LICENSE.txt third_party/winpthreads/LICENSE:LICENSE-winpthreads.txt
          third_party/mingw-w64-runtime/LICENSE:LICENSE-mingw-w64-runtime.txt
-         third_party/libwebp/COPYING:LICENSE-libwebp.txt)
+         third_party/libwebp/COPYING:LICENSE-libwebp.txt
+         third_party/stb/LICENSE:LICENSE-stb.txt)
 echo "== the notices in the .deb"
 copyright="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/pagloom/copyright)"
-for licence in LICENSE third_party/libwebp/COPYING; do
+for licence in LICENSE third_party/libwebp/COPYING third_party/stb/LICENSE; do
     holder="$(sed -n 's/^Copyright (c) //p' "$root/$licence" | head -1)"
     if ! grep -qxF "Copyright: $holder" <<<"$copyright"; then
         echo "package.sh: the .deb's copyright does not name $holder ($licence)" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given groups need, when missing.
-#   scripts/setup.sh native      compiler, CMake, GoogleTest, stb_image, and OpenSSH's client
+#   scripts/setup.sh native      compiler, CMake, GoogleTest and OpenSSH's client
 #                                and server for the publish test
 #   scripts/setup.sh bench       GNU time and taskset, for bench/run.sh
 #   scripts/setup.sh hugo        Hugo, which bench/run.sh compares pagloom with
@@ -16,14 +16,14 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        native) echo "g++ cmake make libgtest-dev libstb-dev openssh-client openssh-server" ;;
+        native) echo "g++ cmake make libgtest-dev openssh-client openssh-server" ;;
         bench) echo "time util-linux" ;;
         hugo) echo "hugo" ;;
         profile) echo "linux-perf strace valgrind" ;;
         format) echo "clang-format" ;;
-        fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make libstb-dev" ;;
+        fuzz) echo "clang-14 libclang-rt-14-dev llvm-14 cmake make" ;;
         browser) echo "chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gir1.2-webkit2-4.1 python3-gi python3-feedparser xvfb openssl nodejs npm openjdk-17-jre-headless" ;;
-        mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make libstb-dev" ;;
+        mingw) echo "g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest cmake make" ;;
         wine) echo "wine wine64 fonts-wine xvfb x11-utils imagemagick" ;;
         package) echo "dpkg-dev file lintian mandoc man-db" ;;
         *) echo "unknown package group: $1" >&2; exit 2 ;;

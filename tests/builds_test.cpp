@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 
 #include "builder/build_state.h"
 #include "support/temp_project.h"
@@ -111,6 +112,11 @@ TEST_P(WholeBuild, WritesExactlyTheExpectedFiles) {
     std::map<std::string, std::string> expected = project;
     for (const auto& [name, bytes] : ReadTree(caseDir / "expected"))
         expected[name] = bytes;
+    // The files of the project that the build removes, one a line.
+    std::istringstream removed(fs::exists(caseDir / "removed") ? ReadBytes(caseDir / "removed")
+                                                               : std::string());
+    for (std::string name; std::getline(removed, name);)
+        expected.erase(name);
 
     SiteName.clear();
     Text message;

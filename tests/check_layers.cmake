@@ -5,7 +5,7 @@
 #   implementations (and the Win32 ones' shared header of conversions),
 #   the shell's entry and window files, and in
 #   builder/picture_size.cpp, the one file that compiles <stb_image.h> and
-#   includes <webp/decode.h>;
+#   <stb_image_resize.h> and includes <webp/decode.h> and <webp/encode.h>;
 # - includes point down the layers, common <- builder <- scaffold <- shell,
 #   with serve and publish beside scaffold (common <- builder <- serve <-
 #   shell, common <- builder <- publish <- shell); above the builder only

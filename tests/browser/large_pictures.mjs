@@ -57,14 +57,17 @@ function drawWindow([width, height, seed, type]) {
     return canvas.toDataURL(type, 0.95).split(',')[1];
 }
 
-// Writes each {file, seed, type ('image/png' or 'image/jpeg')} of pictures.
+// Writes each {file, seed, type ('image/png' or 'image/jpeg'), and
+// optionally width and height (kLargeWidth x kLargeHeight otherwise)} of
+// pictures.
 export async function writeLargePictures(pictures) {
     const browser = await chromium.launch({executablePath: findChromium()});
     try {
         const page = await browser.newPage();
         for (const picture of pictures) {
             const base64 = await page.evaluate(
-                drawWindow, [kLargeWidth, kLargeHeight, picture.seed, picture.type]);
+                drawWindow, [picture.width ?? kLargeWidth, picture.height ?? kLargeHeight,
+                             picture.seed, picture.type]);
             fs.writeFileSync(picture.file, Buffer.from(base64, 'base64'));
         }
     } finally {

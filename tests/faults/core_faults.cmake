@@ -15,7 +15,7 @@ if(NOT TARGET pagloom_core_faults)
     ${CMAKE_CURRENT_LIST_DIR}/platform_faults.cpp)
   target_include_directories(pagloom_core_faults PUBLIC ${PROJECT_SOURCE_DIR})
   target_include_directories(pagloom_core_faults SYSTEM PRIVATE ${PAGLOOM_STB_DIR})
-  target_link_libraries(pagloom_core_faults PRIVATE pagloom_webp_decoder)
+  target_link_libraries(pagloom_core_faults PRIVATE pagloom_webp)
   # The build renews the project's jquery.anchor.js from the program's own.
   pagloom_embed_resources(pagloom_core_faults ${CMAKE_CURRENT_BINARY_DIR}/fault_resources.cpp)
 endif()

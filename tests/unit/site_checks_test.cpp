@@ -267,11 +267,14 @@ TEST(SiteChecks, MissingLinkedFiles) {
         "See <a href=\"https://example.com/x.png\">this</a>, <a href=mailto:me@x>me</a>,"
         " <a href=\"#top\">top</a>, <a href=\"/abs.html\">abs</a>, <a href='//cdn/x.js'>cdn</a>,"
         " <img src=\"img/my%20picture.png\"> <img SRC = \"img/gone.png#x\"> and"
+        " <img srcset=\"img/my%20picture.png 1x,img/wide.png  2x, img/sized/x.480.webp 480w\">"
         " <a href=\"b.html\">b</a>\r\n#\r\n"
         "PAGENAME:b\r\nGHOST:b.html\r\nDONATE+DOWNLOAD\r\n#\r\n";
     const Lines expected = {
         "missing jquery.anchor.js (page1.html and 1 more)",
         "missing img/gone.png (page1.html)",
+        "missing img/wide.png (page1.html)",
+        "missing img/sized/x.480.webp (page1.html)",
         "missing img/b_logo.* (page2.html and 1 more)",
         "missing zip/b.zip (page2.html)",
     };
