@@ -132,7 +132,8 @@ async function makeLargeSite(program, folder, todayFolder) {
     makeSite(program, folder);
     fs.cpSync(folder, todayFolder, {recursive: true});
     const page = path.join(todayFolder, kShotsPage);
-    const sized = / loading="lazy" style="width:\d+px;aspect-ratio:\d+\/\d+"><\/div>\r\n/g;
+    const sized =
+        / loading="lazy" style="width:\d+px;aspect-ratio:\d+\/\d+"( srcset="[^"]+" sizes="[^"]+")?><\/div>\r\n/g;
     const built = fs.readFileSync(page, 'latin1');
     expect((built.match(sized) || []).length === kShots.length,
            `${kShotsPage} has not ${kShots.length} sized popup pictures`);
@@ -416,9 +417,11 @@ async function popupState(visitor, target) {
             closed: !container.hasClass('ui-popup-active') &&
                 container.is('.ui-popup-hidden, .ui-selectmenu-hidden') && !$.mobile.popup.active,
             pictureWidth: img ? img.naturalWidth : 0,
+            source: img ? img.currentSrc : '',
             box: box && {x: box.x, y: box.y, width: box.width, height: box.height},
             picture: picture && {x: picture.x, width: picture.width},
             screen: {width: window.innerWidth, height: window.innerHeight},
+            scale: window.devicePixelRatio,
         };
     }, target);
 }
@@ -724,7 +727,8 @@ function bytesAsked(server, mark, mount, folder) {
 function shotsAsked(server, mark, site) {
     return server.requests.slice(mark)
         .map((request) => request.pathname)
-        .filter((name) => name.startsWith(`/${site}/img/Shots_screenshot`));
+        .filter((name) => name.startsWith(`/${site}/img/Shots_screenshot`) ||
+                name.startsWith(`/${site}/img/sized/Shots_screenshot`));
 }
 
 // A popup's picture has arrived (a lazy one comes when its popup opens).
@@ -760,6 +764,17 @@ async function openShotsPopups(visitor, server, artifacts, site, lazy) {
         await waitForPopup(visitor, target, 'closed');
     }
     return found;
+}
+
+// The file a popup of this picture shows on this screen: the narrowest of
+// its smaller copies (img/sized/<name>.<width>.webp, 480 and 960 pixels
+// wide, those narrower than the picture) that fills the popup's device
+// pixels, or the picture itself. The popup is the screen less its 30
+// pixels of margins, at most the picture's width.
+function fittingCopy(file, width, state) {
+    const needed = Math.min(state.screen.width - 30, width) * state.scale;
+    const copy = [480, 960].find((copyWidth) => copyWidth < width && copyWidth >= needed);
+    return copy ? `sized/${file}.${copy}.webp` : file;
 }
 
 // D10: the six real-size screenshots of the Shots page come only when their
@@ -800,7 +815,7 @@ async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites
         const lazy = await openShotsPopups(visitor, server, artifacts, 'large', !standIn);
         for (const [k, popup] of lazy.entries()) {
             if (standIn) break;
-            const wanted = `/large/img/${kShots[k].file}`;
+            const wanted = `/large/img/${fittingCopy(kShots[k].file, kLargeWidth, popup.state)}`;
             expect(popup.asked.length === 1 && popup.asked[0] === wanted,
                    `opening ${popup.target} asked for ${popup.asked.join(' ') || 'nothing'}`);
         }
@@ -818,10 +833,11 @@ async function checkLazyPopups(checks, visitor, origin, server, artifacts, sites
             const centre = box.x + box.width / 2;
             expect(Math.abs(centre - popup.state.screen.width / 2) <= 1,
                    `${popup.target} is not centred: ${JSON.stringify(box)}`);
-            expect(popup.state.pictureWidth === kLargeWidth,
-                   `${popup.target}'s picture is ${popup.state.pictureWidth} wide`);
-            compared.push(
-                {before: today[k].file, after: popup.file, box, what: popup.target});
+            const shown = `/img/${fittingCopy(kShots[k].file, kLargeWidth, popup.state)}`;
+            expect(popup.state.source.endsWith(shown),
+                   `${popup.target} shows ${popup.state.source}, not ${shown}`);
+            compared.push({before: today[k].file, after: popup.file, box, what: popup.target,
+                           copy: shown.includes('/sized/')});
         }
     });
 }
@@ -1190,8 +1206,10 @@ async function runEngine(
                           expect(compared.length === kShots.length,
                                  `${compared.length} popups to compare`);
                           const results = await comparePictures(compared, 2);
+                          // A smaller copy is a lossy WebP: its pixels may differ a
+                          // little here and there, none may be out of place.
                           for (const [k, result] of results.entries())
-                              expect(result.differing <= 0.001,
+                              expect(result.differing <= (compared[k].copy ? 0.05 : 0.001),
                                      `${compared[k].what}: ${
                                          (result.differing * 100).toFixed(2)}% of the pixels differ (${
                                          result.size} of the popup)`);
