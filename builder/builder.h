@@ -66,9 +66,10 @@ bool BuildSite(WindowHandle owner);
 // never the script, the templates or the publish's own target file, nor a
 // name that no host can be handed whole (a control character in it).
 struct SiteFiles {
-    Text Folder;              // the project folder in UTF-8, with its separator, or empty
-    std::vector<Text> Names;  // relative, "/" between names, UTF-8, sorted, each once
-    long long PageCount = 0;  // the pages the build wrote, the index not counted
+    Text Folder;                    // the project folder in UTF-8, with its separator, or empty
+    std::vector<Text> Names;        // relative, "/" between names, UTF-8, sorted, each once
+    long long PageCount = 0;        // the pages the build wrote, the index not counted
+    std::vector<Text> Unpublished;  // lines that name linked files not sent, and why
 };
 
 // Where the publish remembers its target: <base>.publish.txt beside the

@@ -706,6 +706,24 @@ void NoteAddressesOfPage(BuildState& state, TextView pageFile, TextView bytes, b
     }
 }
 
+namespace {
+
+// A name with a part that begins with "." (not "." or ".." themselves)
+// that is there all the same: the listings leave hidden files out.
+bool IsHiddenThere(const BuildState& state, const Text& name) {
+    bool hidden = false;
+    for (size_t from = 0; from <= name.size();) {
+        size_t end = name.find('/', from);
+        if (end == Text::npos) end = name.size();
+        const TextView part = TextView(name).substr(from, end - from);
+        if (part.size() > 1 && part[0] == '.' && part != "..") hidden = true;
+        from = end + 1;
+    }
+    return hidden && PathExists(state.ProjectFolder + name);
+}
+
+}  // namespace
+
 void FinishSiteChecks(BuildState& state) {
     NoteLeftoverPages(state);
     NoteLeftoverRedirects(state);
@@ -735,7 +753,12 @@ void FinishSiteChecks(BuildState& state) {
                                                " on disk: the names must match on most web hosts");
                 break;
             case Presence::Missing:
-                AddProblem(state.Warnings, "missing " + target + PlacesText(reference));
+                AddProblem(state.Warnings, IsHiddenThere(state, target)
+                                               ? target +
+                                                     " is a hidden file, which the build does "
+                                                     "not list and the publish does not send" +
+                                                     PlacesText(reference)
+                                               : "missing " + target + PlacesText(reference));
                 break;
         }
     }

@@ -17,7 +17,7 @@ Text LowerCase(TextView text) {
 // "img/a.png"); empty text for a name that leaves the project or could not
 // be a file's.
 Text PublishedName(TextView linked) {
-    if (!NameStaysInProject(linked) || linked.find_first_of("\\*?") != TextView::npos ||
+    if (!NameStaysInProject(linked) || linked.find_first_of("\\") != TextView::npos ||
         HasControlByte(linked))
         return Text();
     Text name;
@@ -65,10 +65,19 @@ void CollectSiteFiles(BuildState& state, const Text& scriptPath, SiteFiles& site
     UseUtf8Names(false);
     site.Folder = state.Utf8Names ? state.ProjectFolder : PathInUtf8(state.ProjectFolder);
     site.Names.clear();
+    site.Unpublished.clear();
     site.PageCount = state.PageCount + 1;
     for (const Text& link : linked) {
         const Text name = PublishedName(link);
         if (name.empty() || IsPrivateFile(name, scriptPath)) continue;
+        // The platform opens no name with a wildcard (Windows names cannot
+        // hold one): such a file is named, not sent.
+        if (name.find_first_of("*?") != Text::npos) {
+            site.Unpublished.push_back(name +
+                                       " is not published: its name holds * or ?, which "
+                                       "pagloom does not open; rename the file");
+            continue;
+        }
         site.Names.push_back(state.Utf8Names ? name : PathInUtf8(name));
     }
     std::sort(site.Names.begin(), site.Names.end());

@@ -60,6 +60,8 @@ bool RealPathInside(const Text& realPath, const Text& realFolder) {
 // too, and it may be anything of the author's (a key, a document).
 bool ReadSiteFiles(const SiteFiles& site, std::vector<SiteFile>& files) {
     files.clear();
+    for (const Text& line : site.Unpublished)
+        WriteLine(line);
     Text projectFolder;
     if (!RealPathOf(site.Folder.empty() ? Text(".") : site.Folder, projectFolder)) {
         ShowPublishFailure("cannot find the project folder " + site.Folder);

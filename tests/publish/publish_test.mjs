@@ -320,6 +320,33 @@ async function checkHostile(options, checks, {project, remote, parent, target, p
         expectExactSite(project, remote);
     });
 
+    if (links) {
+        await checks.step('names no publish can send are named; a long name and one that is not UTF-8 are sent once', async () => {
+            const logo = fs.readFileSync(path.join(project, 'img', 'Odd_logo.png'));
+            const extra = [Buffer.from('img/Odd_img3 \xff.png', 'latin1'), Buffer.from(`img/Odd_img4 ${'x'.repeat(240)}.png`)];
+            for (const name of extra) fs.writeFileSync(Buffer.concat([Buffer.from(`${project}/`), name]), logo);
+            fs.writeFileSync(path.join(project, 'img', 'a*b.png'), logo);
+            fs.writeFileSync(path.join(project, '.hidden.css'), 'body{}');
+            const restore = editHeader(project, '<link href="img/a*b.png"><link rel="stylesheet" href=".hidden.css">');
+            try {
+                let session = await publish();
+                expect(session.status === 0, said(session));
+                expect(session.out.includes('img/a*b.png is not published: its name holds * or ?'), said(session));
+                expect(session.out.includes('.hidden.css is a hidden file, which the build does not list and the publish does not send'), said(session));
+                for (const name of extra) expect(fs.existsSync(Buffer.concat([Buffer.from(`${remote}/`), name])), `${name} was not sent`);
+                session = await publish();
+                expect(session.status === 0 && session.out.includes('Nothing to publish'), said(session));
+            } finally {
+                restore();
+                for (const name of extra) fs.rmSync(Buffer.concat([Buffer.from(`${project}/`), name]));
+                fs.rmSync(path.join(project, 'img', 'a*b.png'));
+                fs.rmSync(path.join(project, '.hidden.css'));
+            }
+            expect((await publish()).status === 0, 'the publish after');
+            expectExactSite(project, remote);
+        });
+    }
+
     await checks.step('a name that begins with "-" is sent and removed', async () => {
         fs.writeFileSync(path.join(project, '-lead.png'), 'png');
         const restore = editHeader(project, '<link rel="icon" href="-lead.png">');
@@ -619,20 +646,29 @@ async function checkPublish(options, checks) {
         });
 
         await checks.step('a publish cut off in the middle leaves every file whole; the next completes it', async () => {
-            const old = readTree(remote);
-            fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
             const footer = path.join(project, 'templates', 'site.footer.html');
             fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('</body>', '<!-- new footer --></body>'), 'latin1');
-            const mark = logMark();
-            const session = startProgram(options, project, '5\nsite.build.txt\n', env);
             const partial = () => fs.existsSync(path.join(remote, 'zip')) &&
                 fs.readdirSync(path.join(remote, 'zip')).some((name) => name.endsWith('.pagloom-tmp'));
-            if (server) {
-                await waitUntil(() => server.writtenSince(mark).some((p) => p.includes('/zip/.')), 60000, 'the archive sent');
-                process.kill(Number(fs.readFileSync(server.serverPid, 'utf8')), 'SIGKILL');
-            } else {
-                await waitUntil(partial, 60000, 'the archive written');
-                session.child.kill('SIGKILL');
+            // A folder takes the archive quickly: a publish that ends before
+            // its temporary file is seen is made again with a new archive.
+            let old = null;
+            let session = null;
+            for (let attempt = 0; attempt < 5; attempt += 1) {
+                old = readTree(remote);
+                fs.writeFileSync(path.join(project, 'zip', 'MySoft2.zip'), crypto.randomBytes(48 << 20));
+                const mark = logMark();
+                session = startProgram(options, project, '5\nsite.build.txt\n', env);
+                if (server) {
+                    await waitUntil(() => server.writtenSince(mark).some((p) => p.includes('/zip/.')), 60000, 'the archive sent');
+                    process.kill(Number(fs.readFileSync(server.serverPid, 'utf8')), 'SIGKILL');
+                    break;
+                }
+                await waitUntil(() => partial() || session.status !== null, 60000, 'the archive written', 1);
+                if (session.status === null) {
+                    session.child.kill('SIGKILL');
+                    break;
+                }
             }
             await Promise.race([session.ended, sleep(60000)]);
             expect(session.status !== 0, `the cut publish ended well:\n${said(session)}`);
