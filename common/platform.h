@@ -98,7 +98,8 @@ bool RemoveFile(const Text& path);
 
 // Windows converts names and paths (and message texts) to UTF-16 with the
 // system code page; told to, with UTF-8 instead, which a build of a UTF-8
-// script does while it runs. Elsewhere names are bytes and nothing changes.
+// script does while it runs. For the calling thread alone: a thread starts
+// with the system code page. Elsewhere names are bytes and nothing changes.
 void UseUtf8Names(bool utf8);
 // A path in the system code page, as the program holds what Windows gives
 // it (the command line, the dialogs), held in UTF-8; the same text elsewhere.

@@ -40,8 +40,10 @@ constexpr size_t kResourceNameField = 40;  // 39 characters and a zero byte
 constexpr DWORD kLargestWrite = 1u << 30;
 
 // The code page of names and paths: CP_ACP, or CP_UTF8 while a build of a
-// UTF-8 script runs (UseUtf8Names).
-UINT NameCodePage = CP_ACP;
+// UTF-8 script runs (UseUtf8Names). Each thread has its own: a rebuild on
+// the watcher's thread leaves the console's input on the main thread in
+// the system's code page.
+thread_local UINT NameCodePage = CP_ACP;
 // Set by UseConsoleDialogs: the message boxes and file dialogs are the
 // console's.
 bool ConsoleDialogs = false;

@@ -381,6 +381,8 @@ bool RunSendBatches(const Text& client, const PublishTarget& target,
     std::vector<std::thread> runs;
     for (size_t i = 0; i < batches.size(); ++i) {
         runs.emplace_back([&client, &target, &batches, &complete, i] {
+            // The publish's names are UTF-8 on each thread that it starts.
+            UseUtf8Names(true);
             complete[i] = RunSendBatch(client, target, batches[i]);
         });
     }

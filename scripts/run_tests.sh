@@ -88,6 +88,13 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
+# The same suite under ThreadSanitizer: every test that starts a thread
+# (the serve, watch, rebuild and publish tests, the real program's among
+# them) with the rest beside.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
+
 # The whole-build fuzzer, for about a minute.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -10,6 +10,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "builder/build_state.h"
 #include "common/output_file.h"
@@ -349,6 +351,29 @@ TEST(Win32Names, BuildUsesTheScriptsCodePage) {
             EXPECT_FALSE(PathExists(buildFolder + "site.build.txt"));
         }
     }
+}
+
+// The code page of names is each thread's own: a build of a UTF-8 script on
+// another thread (the watcher's) leaves this one's names, the console's
+// input among them, in the system code page.
+TEST(Win32Names, Utf8NamesHoldForTheirThreadAlone) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs system code page 1252, not " << GetACP();
+    const char* utf8 = "Caf\xc3\xa9";
+    std::promise<void> set;
+    std::promise<void> seen;
+    Text other;
+    std::thread builder([&] {
+        UseUtf8Names(true);
+        set.set_value();
+        seen.get_future().wait();
+        other = TextFromUtf8(utf8, "?");
+        UseUtf8Names(false);
+    });
+    set.get_future().wait();
+    EXPECT_EQ(TextFromUtf8(utf8, "?"), "Caf\xe9");
+    seen.set_value();
+    builder.join();
+    EXPECT_EQ(other, utf8);
 }
 
 // Only the first 255 characters of a path are looked at.
