@@ -8,6 +8,14 @@ add_test(NAME BuildFuzzer.ReplaysCorpusAndRegressions
          COMMAND build_fuzzer_replay ${CMAKE_CURRENT_LIST_DIR}/corpus
                  ${CMAKE_CURRENT_LIST_DIR}/regressions)
 
+# The server's seeds, through the server's checks.
+add_executable(serve_fuzzer_replay
+  ${CMAKE_CURRENT_LIST_DIR}/serve_fuzzer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
+target_link_libraries(serve_fuzzer_replay PRIVATE pagloom_serve)
+add_test(NAME ServeFuzzer.ReplaysCorpus
+         COMMAND serve_fuzzer_replay ${CMAKE_CURRENT_LIST_DIR}/corpus-serve)
+
 # The same over the test-only platform layer, with the seeds that fail the
 # disk.
 include(${CMAKE_CURRENT_LIST_DIR}/../faults/core_faults.cmake)

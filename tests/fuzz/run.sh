@@ -3,7 +3,9 @@
 #   tests/fuzz/run.sh [SECONDS [JOBS]]     default: 60 seconds, 1 process
 # It builds the "fuzz" preset unless FUZZER names a fuzzer binary; with
 # FUZZ_TARGET=faults it runs build_fuzzer_faults, the same over failing disks,
-# seeded from tests/fuzz/corpus-faults as well. The corpus grows in
+# seeded from tests/fuzz/corpus-faults as well; with FUZZ_TARGET=serve
+# serve_fuzzer, the preview server's request handling, seeded from
+# tests/fuzz/corpus-serve alone. The corpus grows in
 # FUZZ_WORK/corpus (default build/fuzz/work or work-faults), seeded from
 # tests/fuzz/corpus and tests/fuzz/regressions (and FUZZ_SEEDS); an input that
 # breaks an invariant is kept in FUZZ_WORK/artifacts: copy it into
@@ -21,6 +23,16 @@ if [ "${FUZZ_TARGET:-}" = faults ]; then
     defaultWork="$root/build/fuzz/work-faults"
     FUZZ_SEEDS="${FUZZ_SEEDS:-$here/corpus-faults}"
 fi
+seeds=("$here/corpus" "$here/regressions")
+dictionary=(-dict="$here/build_fuzzer.dict")
+units=builds
+if [ "${FUZZ_TARGET:-}" = serve ]; then
+    units=requests
+    target=serve_fuzzer
+    defaultWork="$root/build/fuzz/work-serve"
+    seeds=("$here/corpus-serve")
+    dictionary=()
+fi
 fuzzer="${FUZZER:-}"
 if [ -z "$fuzzer" ]; then
     "$root/scripts/setup.sh" fuzz
@@ -28,7 +40,6 @@ if [ -z "$fuzzer" ]; then
     cmake --build --preset fuzz --target "$target" >/dev/null
     fuzzer="$root/build/fuzz/tests/fuzz/$target"
 fi
-seeds=("$here/corpus" "$here/regressions")
 [ -n "${FUZZ_SEEDS:-}" ] && seeds=("$FUZZ_SEEDS" "${seeds[@]}")
 work="$(mkdir -p "${FUZZ_WORK:-$defaultWork}" && cd "${FUZZ_WORK:-$defaultWork}" && pwd)"
 mkdir -p "$work/corpus" "$work/artifacts"
@@ -41,7 +52,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384
-         -dict="$here/build_fuzzer.dict" -artifact_prefix="$work/artifacts/"
+         "${dictionary[@]}" -artifact_prefix="$work/artifacts/"
          -print_final_stats=1)
 [ "$jobs" -gt 1 ] && options+=(-fork="$jobs" -ignore_crashes=0)
 log="$work/last-run.log"
@@ -58,8 +69,8 @@ fi
 coverage="$( (grep -Eo 'cov: [0-9]+' "$log" || true) | tail -1 | awk '{print $2}')"
 crashes="$(find "$work/artifacts" -type f | wc -l)"
 corpus="$(find "$work/corpus" -type f | wc -l)"
-echo "$(basename "$fuzzer"): ${seconds} s on ${jobs} process(es), ${executions:-0} builds," \
-     "$(( ${executions:-0} / (seconds > 0 ? seconds : 1) )) builds/s, coverage ${coverage:-?} edges," \
+echo "$(basename "$fuzzer"): ${seconds} s on ${jobs} process(es), ${executions:-0} $units," \
+     "$(( ${executions:-0} / (seconds > 0 ? seconds : 1) )) $units/s, coverage ${coverage:-?} edges," \
      "work corpus ${corpus} inputs, ${crashes} failing inputs kept, exit status ${status}"
 if [ "$status" -ne 0 ]; then
     tail -60 "$log"
