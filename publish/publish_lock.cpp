@@ -35,7 +35,7 @@ Text UtcText(long long seconds) {
     const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
     const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    char text[40];
+    char text[128];  // room for any year the numbers can hold
     std::snprintf(text, sizeof(text), "%04lld-%02lld-%02lld %02lld:%02lld UTC", year, month, day,
                   inDay / 3600, inDay % 3600 / 60);
     return text;
