@@ -584,6 +584,9 @@ void CompareWithoutFaults(const Sandbox& sandbox, const BuildRun& faulty,
         const auto wanted = reference.find(name);
         if (got != tree.end() && wanted != reference.end() && got->second == wanted->second)
             continue;
+        // The warnings of a build with faults may differ (a file it could
+        // not write): CheckWarningsFile holds that file to the build's own.
+        if (name == kWarningsFile) continue;
         if (!IsPageName(name) || !CannotWrite(faulty.State, faulty.State.ProjectFolder + name)) {
             Broken(name + " differs from the build without faults and is not reported");
         }
