@@ -56,6 +56,8 @@ void ClosePage(BuildState& state) {
     NoteAddressesOfPage(state, PageFileName(state.CurrentPage), GatheredBytes(state.PageFile),
                         true);
     CloseBuildOutput(state, state.PageFile);
+    const size_t page = static_cast<size_t>(state.CurrentPage);
+    if (page < state.Summaries.size()) state.Summaries[page].Changed = state.PageFile.ChangeTime;
 }
 
 // A page still open when the next starts or the script ends gets no footer.

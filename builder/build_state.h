@@ -89,6 +89,7 @@ struct PageSummary {
     Text Picture;
     bool Screenshot = false;
     bool Download = false;
+    long long Changed = 0;  // the page file's last change as its close told it, or 0
 };
 
 // The site's name as the shared-link lines show it (builder/page_meta.cpp),
@@ -360,6 +361,7 @@ struct BuildState {
     bool SummarisePages = false;
     std::vector<PageSummary> Summaries;
     SharedSiteTexts SharedSite;
+    long long IndexChanged = 0;  // index.html's last change as its close told it, or 0
     KeptPictureLookup KeptPictures;
     int GalleryCounter = 0;  // galleries are lettered across the whole build
     // The pictures' texts from the captions file, escaped for an attribute,

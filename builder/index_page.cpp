@@ -95,4 +95,5 @@ void WriteIndexPage(BuildState& state) {
     WriteLine(index, IndexFooter(state));
     NoteAddressesOfPage(state, kIndexFileName, GatheredBytes(index), false);
     CloseBuildOutput(state, index);
+    state.IndexChanged = index.ChangeTime;
 }

@@ -157,6 +157,8 @@ void OpenBuildOutput(BuildState& state, const Text& path, const SiteOutput& outp
     const bool opened = OpenOutputFile(path, file);
     NoteOutputFile(state.Cache, path, file, opened);
     file.HeldUntilClose = output.HeldUntilClose;
+    // The sitemap and the feed date the pages and the index by their files.
+    file.KeepsChangeTime = output.HeldUntilClose && !state.SiteAddress.empty();
     NoteSiteOutput(state, file, output);
 }
 

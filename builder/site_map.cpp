@@ -282,12 +282,15 @@ void NoteLeftoverSiteFiles(BuildState& state) {
 
 namespace {
 
-// The page's file time, read once for the sitemap and the feed; pages of
-// one build mostly share their second, whose text is made once.
-DatedAddress DatedAddressOf(const BuildState& state, TextView name, DatedAddress* previous) {
+// The page's file time for the sitemap and the feed, as its close told it
+// or else read from its path; pages of one build mostly share their
+// second, whose text is made once.
+DatedAddress DatedAddressOf(const BuildState& state, TextView name, long long changed,
+                            DatedAddress* previous) {
     DatedAddress dated;
     dated.Address = AddressInXml(SiteAddressOf(state, name));
-    FileChangeTime(state.ProjectFolder + Text(name), dated.Changed);
+    dated.Changed = changed;
+    if (changed == 0) FileChangeTime(state.ProjectFolder + Text(name), dated.Changed);
     dated.Time = previous != nullptr && previous->Changed == dated.Changed
                      ? previous->Time
                      : UtcTimeText(dated.Changed);
@@ -300,10 +303,10 @@ void WriteSiteMapFiles(BuildState& state) {
     if (!state.SiteAddress.empty()) {
         std::vector<DatedAddress> addresses;
         addresses.reserve(state.PageName.size() + 1);
-        addresses.push_back(DatedAddressOf(state, kIndexFileName, nullptr));
+        addresses.push_back(DatedAddressOf(state, kIndexFileName, state.IndexChanged, nullptr));
         for (size_t page = 0; page < state.PageName.size(); ++page) {
             addresses.push_back(DatedAddressOf(state, PageFileName(static_cast<long long>(page)),
-                                               &addresses.back()));
+                                               state.Summaries[page].Changed, &addresses.back()));
         }
         WriteSitemap(state, addresses);
         WriteFeed(state, addresses);

@@ -135,6 +135,8 @@ bool CloseOutputFile(OutputFile& file) {
     FlushPending(file);
     if (file.File.Handle != -1) {
         if (!SetFinalLength(file)) file.Failed = true;
+        file.ChangeTime = 0;
+        if (file.KeepsChangeTime) PlatformChangeTime(file.File, file.ChangeTime);
         if (!PlatformClose(file.File)) file.Failed = true;
     }
     const bool complete = !file.Failed;

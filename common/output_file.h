@@ -31,6 +31,10 @@ struct OutputFile {
     // Set after the open: every byte stays gathered until the close, so that
     // the whole text can be looked at first (GatheredBytes).
     bool HeldUntilClose = false;
+    // Set after the open: the close keeps the time of the file's last change
+    // in ChangeTime, or 0 when the system tells it only of the path.
+    bool KeepsChangeTime = false;
+    long long ChangeTime = 0;
 };
 
 // Opens an output file (created when missing, unshared; its old bytes are

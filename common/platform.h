@@ -61,6 +61,10 @@ bool PlatformReadAt(PlatformFile& file, long long offset, char* bytes, size_t co
 bool PlatformSetLength(PlatformFile& file, long long length);
 // Closes the file; its handle is -1 afterwards.
 bool PlatformClose(PlatformFile& file);
+// The time of the open file's last change, as FileChangeTime gives it once
+// the file is closed; false where the system may still change it at the
+// close (Windows), which the caller then asks of the path.
+bool PlatformChangeTime(const PlatformFile& file, long long& seconds);
 
 // Reads the whole of an existing file: opened unshared for reading and
 // writing, retried read-only; a missing file is never created and a folder

@@ -329,6 +329,14 @@ bool PathExists(const Text& path) {
     return !osPath.empty() && stat(osPath.c_str(), &info) == 0;
 }
 
+// The descriptor's st_mtime: every write has set it by now.
+bool PlatformChangeTime(const PlatformFile& file, long long& seconds) {
+    struct stat info;
+    if (file.Handle == -1 || fstat(static_cast<int>(file.Handle), &info) != 0) return false;
+    seconds = static_cast<long long>(info.st_mtime);
+    return true;
+}
+
 // The file's st_mtime, links followed.
 bool FileChangeTime(const Text& path, long long& seconds) {
     const Text osPath = PosixOsPath(path);

@@ -337,6 +337,12 @@ bool PathExists(const Text& path) {
     return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// NTFS may set a file's last write time when its handle closes: asked of
+// the path afterwards.
+bool PlatformChangeTime(const PlatformFile&, long long&) {
+    return false;
+}
+
 // The file's last write time, a FILETIME of 100 ns steps since 1601, in
 // seconds since 1970.
 bool FileChangeTime(const Text& path, long long& seconds) {
