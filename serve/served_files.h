@@ -50,7 +50,8 @@ bool IsPagePath(const Text& path);
 Text WithReloadScript(const Text& page, long long build);
 Text ReloadScriptTag(long long build);
 // The reload script itself, and the shared worker that holds one browser's
-// connection for the events of all its open pages.
+// connection for the events of all its open pages: resources/preview_reload.js
+// and resources/preview_events_worker.js, compiled into the serve layer.
 const char* ReloadScript();
 const char* EventsWorkerScript();
 

@@ -22,6 +22,7 @@ if ! cmp -s package-lock.json "$stamp"; then
     npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
     cp package-lock.json "$stamp"
 fi
+node preview_scripts_test.mjs
 node site_test.mjs --program "$program" --artifacts "$artifacts"
 # The serve command's live preview in Chromium (its checks over HTTP run
 # in ctest).

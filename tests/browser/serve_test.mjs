@@ -1130,7 +1130,7 @@ async function openTenTabs({origin, errors, file}, browserContext, first, events
 
 async function checkReloadOnNewPage(checks, preview) {
     const {parent, page, markPage, reloaded} = preview;
-    await checks.step('a page added to the script: the open index reloads and lists it within 3 s', async () => {
+    await checks.step('a page added to the script: the open index reloads and lists it', async () => {
         await markPage();
         addPage(parent);
         await page.waitForFunction(() => document.body.innerText.includes('Fresh'), null, {timeout: kWait});
@@ -1140,7 +1140,7 @@ async function checkReloadOnNewPage(checks, preview) {
 
 async function checkReloadOnTemplate(checks, preview) {
     const {page, file, markPage, reloaded} = preview;
-    await checks.step('a template change: the open page reloads and shows it within 3 s', async () => {
+    await checks.step('a template change: the open page reloads and shows it', async () => {
         await markPage();
         const footer = file('templates/site.footer.html');
         fs.writeFileSync(footer, fs.readFileSync(footer, 'latin1').replace('written in his spare time', 'written at night'), 'latin1');
