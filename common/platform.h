@@ -208,6 +208,11 @@ long long ProcessNumber();
 Text HostName();
 // Whether a process of that number runs on this machine now.
 bool ProcessIsRunning(long long number);
+// Opens an existing regular file for reading only, shared with other
+// readers and writers: never one that is missing, a folder, a pipe or a
+// device. Its length then in LengthAtOpen; read with PlatformReadAt,
+// closed with PlatformClose.
+bool OpenForReading(const Text& path, PlatformFile& file);
 // True when the name is a link itself (a symbolic link, or on Windows any
 // reparse point: a junction too), not what it leads to.
 bool IsLink(const Text& path);

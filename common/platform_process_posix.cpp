@@ -113,6 +113,24 @@ Text HostName() {
     return name;
 }
 
+// Opened without blocking, so that a pipe's name does not wait for a
+// writer; its identity is left unknown, as no write of ours holds it.
+bool OpenForReading(const Text& path, PlatformFile& file) {
+    const int fd = open(PosixOsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    file = PlatformFile();
+    file.Handle = fd;
+    file.Regular = true;
+    file.Readable = true;
+    file.LengthAtOpen = static_cast<long long>(info.st_size);
+    return true;
+}
+
 bool IsLink(const Text& path) {
     struct stat info;
     return lstat(PosixOsPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);

@@ -122,6 +122,25 @@ Text HostName() {
     return TextFromWide(std::wstring(name, size));
 }
 
+bool OpenForReading(const Text& path, PlatformFile& file) {
+    const HANDLE handle =
+        CreateFileW(WideFromText(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length)) {
+        CloseHandle(handle);
+        return false;
+    }
+    file = PlatformFile();
+    file.Handle = reinterpret_cast<intptr_t>(handle);
+    file.Regular = true;
+    file.Readable = true;
+    file.LengthAtOpen = static_cast<long long>(length.QuadPart);
+    return true;
+}
+
 bool IsLink(const Text& path) {
     const DWORD attributes = GetFileAttributesW(WideFromText(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&

@@ -64,30 +64,58 @@ void CompressBlock(uint32_t state[8], const unsigned char* block) {
 
 }  // namespace
 
-Text Sha256Hex(TextView bytes) {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256Start(Sha256State& state) {
+    static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    for (int i = 0; i < 8; ++i)
+        state.Words[i] = kInitial[i];
+    state.Filled = 0;
+    state.Length = 0;
+}
+
+// Whole blocks straight from the bytes; a part block waits in the state.
+void Sha256Add(Sha256State& state, TextView bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t whole = bytes.size() / 64 * 64;
-    for (size_t at = 0; at < whole; at += 64)
-        CompressBlock(state, data + at);
-    // The tail, the one bit, the zeros and the length fill one or two blocks.
+    size_t at = 0;
+    state.Length += bytes.size();
+    if (state.Filled > 0) {
+        while (at < bytes.size() && state.Filled < 64)
+            state.Block[state.Filled++] = data[at++];
+        if (state.Filled < 64) return;
+        CompressBlock(state.Words, state.Block);
+        state.Filled = 0;
+    }
+    for (; bytes.size() - at >= 64; at += 64)
+        CompressBlock(state.Words, data + at);
+    while (at < bytes.size())
+        state.Block[state.Filled++] = data[at++];
+}
+
+// The waiting bytes, the one bit, the zeros and the length fill one or two
+// blocks.
+Text Sha256Finish(Sha256State& state) {
     unsigned char last[128] = {};
-    const size_t tail = bytes.size() - whole;
-    for (size_t i = 0; i < tail; ++i)
-        last[i] = data[whole + i];
-    last[tail] = 0x80;
-    const size_t lastSize = tail < 56 ? 64 : 128;
-    const uint64_t bits = static_cast<uint64_t>(bytes.size()) * 8;
+    for (size_t i = 0; i < state.Filled; ++i)
+        last[i] = state.Block[i];
+    last[state.Filled] = 0x80;
+    const size_t lastSize = state.Filled < 56 ? 64 : 128;
+    const uint64_t bits = state.Length * 8;
     for (int i = 0; i < 8; ++i)
         last[lastSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
     for (size_t at = 0; at < lastSize; at += 64)
-        CompressBlock(state, last + at);
+        CompressBlock(state.Words, last + at);
     static constexpr char kDigits[] = "0123456789abcdef";
     Text hex;
-    for (uint32_t word : state) {
+    for (uint32_t word : state.Words) {
         for (int shift = 28; shift >= 0; shift -= 4)
             hex += kDigits[(word >> shift) & 0xF];
     }
     return hex;
+}
+
+Text Sha256Hex(TextView bytes) {
+    Sha256State state;
+    Sha256Start(state);
+    Sha256Add(state, bytes);
+    return Sha256Finish(state);
 }

@@ -7,7 +7,6 @@
 
 #include "builder/builder.h"
 #include "common/output_file.h"
-#include "common/sha256.h"
 #include "publish/publish.h"
 #include "publish/publish_plan.h"
 
@@ -76,13 +75,10 @@ bool ReadSiteFiles(const SiteFiles& site, std::vector<SiteFile>& files) {
             WriteLine(name + " leads out of the project folder: not published");
             continue;
         }
-        Text bytes;
-        if (!ReadFileBytes(file.Path, bytes)) {
+        if (!HashFileInPieces(file.Path, file.Size, file.Hash)) {
             ShowPublishFailure("cannot read " + PlatformPathText(file.Path));
             return false;
         }
-        file.Size = static_cast<long long>(bytes.size());
-        file.Hash = Sha256Hex(bytes);
         files.push_back(std::move(file));
     }
     return true;

@@ -5,7 +5,6 @@
 
 #include "common/output_file.h"
 #include "common/platform.h"
-#include "common/sha256.h"
 #include "publish/publish_plan.h"
 
 namespace {
@@ -37,16 +36,27 @@ bool MakeFolders(const PublishTarget& target, const Text& name) {
     return true;
 }
 
-bool WriteNewFile(const Text& path, const Text& bytes) {
+// The new file holds the bytes, or a copy of the site's file that must
+// still be the one hashed (changed tells when it is not).
+bool WriteNewFile(const Text& path, const Text& bytes, const SiteFile* from, bool& changed) {
     PlatformFile file;
     if (!CreateNewFile(path, file)) return false;
-    const bool written = PlatformWriteAt(file, 0, bytes.data(), bytes.size());
-    return PlatformClose(file) && written;
+    long long size = 0;
+    Text hash;
+    bool written = false;
+    if (from == nullptr) {
+        written = PlatformWriteAt(file, 0, bytes.data(), bytes.size());
+    } else {
+        written = CopyFileInPieces(from->Path, file, size, hash);
+        changed = !written || size != from->Size || hash != from->Hash;
+    }
+    return PlatformClose(file) && written && !changed;
 }
 
 // Writes the file under a temporary name of its own, then renames it over
-// its place.
-bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes) {
+// its place: the bytes (the list), or the site's file copied in pieces.
+bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes,
+               const SiteFile* from = nullptr) {
     const Text path = target.Folder + name;
     const Text temporary = target.Folder + TemporaryNameOf(name);
     if (!MakeFolders(target, name)) {
@@ -60,10 +70,16 @@ bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes)
                            " is a link: pagloom writes nothing through a link on the target");
         return false;
     }
-    if (!WriteNewFile(temporary, bytes)) {
+    bool changed = false;
+    if (!WriteNewFile(temporary, bytes, from, changed)) {
         RemoveAnyFile(temporary);
-        ShowPublishFailure("cannot write " + temporary +
-                           ": the disk may be full, or the folder may not be written");
+        if (changed) {
+            ShowPublishFailure(PlatformPathText(from->Path) +
+                               " changed while it was published: publish again");
+        } else {
+            ShowPublishFailure("cannot write " + temporary +
+                               ": the disk may be full, or the folder may not be written");
+        }
         return false;
     }
     if (!RenameOver(temporary, path)) {
@@ -171,9 +187,10 @@ bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& 
         if (!EntryOf(target.Folder + name, entry) || entry.Folder) continue;
         state.Sizes[name] = entry.Size;
         // A file to remove must be the one sent, byte for byte.
-        Text bytes;
-        if (inSite.count(name) == 0 && ReadFileBytes(target.Folder + name, bytes))
-            state.Hashes[name] = Sha256Hex(bytes);
+        long long size = 0;
+        Text hash;
+        if (inSite.count(name) == 0 && HashFileInPieces(target.Folder + name, size, hash))
+            state.Hashes[name] = hash;
     }
     state.Links.insert(state.Links.end(), links.begin(), links.end());
     for (const Text& folder : folders) {
@@ -192,12 +209,7 @@ bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& 
 
 bool SendToFolder(const PublishTarget& target, const PublishPlan& plan, const TargetState& state) {
     for (const SiteFile* file : plan.Send) {
-        Text bytes;
-        if (!ReadFileBytes(file->Path, bytes) || Sha256Hex(bytes) != file->Hash) {
-            ShowPublishFailure(file->Path + " changed while it was published: publish again");
-            return false;
-        }
-        if (!PlaceFile(target, file->Name, bytes)) return false;
+        if (!PlaceFile(target, file->Name, Text(), file)) return false;
         ShowSent(*file);
     }
     for (const Text& name : plan.Remove) {

@@ -89,6 +89,13 @@ bool IsTemporaryName(TextView fileName);
 bool ThroughLink(const Text& name, const TargetState& target);
 PublishPlan PlanPublish(const std::vector<SiteFile>& site, const TargetState& target);
 
+// A file read in pieces of 1 MB, whatever its size: its size and SHA-256,
+// and with a file open for writing, a copy of its bytes from the start as
+// they are hashed. False when it cannot be opened or read, or the copy
+// written.
+bool HashFileInPieces(const Text& path, long long& size, Text& hash);
+bool CopyFileInPieces(const Text& from, PlatformFile& to, long long& size, Text& hash);
+
 // Reading a target's state and carrying out a plan, per kind of target.
 // Each gives false after it has shown why.
 bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& site,

@@ -7,6 +7,7 @@
 
 #include "common/sha256.h"
 #include "publish/publish_plan.h"
+#include "support/temp_project.h"
 
 namespace {
 
@@ -28,7 +29,52 @@ TEST(Sha256, KnownDigests) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes.size());
         EXPECT_EQ(Sha256Hex(row.bytes), row.digest);
+        // The same bytes in pieces, across and along the 64-byte blocks.
+        for (size_t piece : {1, 7, 63, 64, 65, 4096}) {
+            Sha256State state;
+            Sha256Start(state);
+            for (size_t at = 0; at < row.bytes.size(); at += piece)
+                Sha256Add(state, TextView(row.bytes).substr(at, piece));
+            EXPECT_EQ(Sha256Finish(state), row.digest) << "pieces of " << piece;
+        }
     }
+}
+
+// Files of no piece, part of one, and several 1 MB pieces and a bit: the
+// hash and the copy are those of the whole bytes; a missing file, a folder
+// and a copy to a closed file fail.
+TEST(FilePieces, HashAndCopyAsTheWholeFile) {
+    TempFolder folder;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{1} << 20, (size_t{3} << 20) + 5}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7919) >> 3);
+        const fs::path from = folder.Path / "from.bin";
+        const fs::path to = folder.Path / ("to" + std::to_string(size) + ".bin");
+        WriteBytesTo(from, bytes);
+        long long hashedSize = -1;
+        Text hash;
+        ASSERT_TRUE(HashFileInPieces(from.string(), hashedSize, hash));
+        EXPECT_EQ(hashedSize, static_cast<long long>(size));
+        EXPECT_EQ(hash, Sha256Hex(bytes));
+        PlatformFile copy;
+        ASSERT_TRUE(CreateNewFile(to.string(), copy));
+        long long copiedSize = -1;
+        Text copiedHash;
+        EXPECT_TRUE(CopyFileInPieces(from.string(), copy, copiedSize, copiedHash));
+        EXPECT_TRUE(PlatformClose(copy));
+        EXPECT_EQ(copiedSize, static_cast<long long>(size));
+        EXPECT_EQ(copiedHash, hash);
+        EXPECT_TRUE(ReadBytes(to) == bytes);
+    }
+    long long size = 0;
+    Text hash;
+    EXPECT_FALSE(HashFileInPieces((folder.Path / "missing").string(), size, hash));
+    EXPECT_FALSE(HashFileInPieces(folder.Path.string(), size, hash));
+    PlatformFile closed;
+    WriteBytesTo(folder.Path / "one.bin", "x");
+    EXPECT_FALSE(CopyFileInPieces((folder.Path / "one.bin").string(), closed, size, hash));
 }
 
 TEST(PublishTarget, SftpAndFolders) {
