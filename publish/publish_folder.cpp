@@ -36,21 +36,26 @@ bool MakeFolders(const PublishTarget& target, const Text& name) {
     return true;
 }
 
-// The new file holds the bytes, or a copy of the site's file that must
-// still be the one hashed (changed tells when it is not).
-bool WriteNewFile(const Text& path, const Text& bytes, const SiteFile* from, bool& changed) {
+bool WriteNewFile(const Text& path, const Text& bytes) {
+    PlatformFile file;
+    if (!CreateNewFile(path, file)) return false;
+    const bool written = PlatformWriteAt(file, 0, bytes.data(), bytes.size());
+    return PlatformClose(file) && written;
+}
+
+// A new file that holds a copy of the site's file, which must still be the
+// one hashed (changed tells when it is not: other bytes, or a copy cut
+// short because the file is gone or shorter now).
+bool CopyNewFile(const Text& path, const SiteFile& from, bool& changed) {
     PlatformFile file;
     if (!CreateNewFile(path, file)) return false;
     long long size = 0;
     Text hash;
-    bool written = false;
-    if (from == nullptr) {
-        written = PlatformWriteAt(file, 0, bytes.data(), bytes.size());
-    } else {
-        written = CopyFileInPieces(from->Path, file, size, hash);
-        changed = !written || size != from->Size || hash != from->Hash;
-    }
-    return PlatformClose(file) && written && !changed;
+    const bool copied = CopyFileInPieces(from.Path, file, size, hash);
+    FolderEntry now;
+    changed = copied ? size != from.Size || hash != from.Hash
+                     : !EntryOf(from.Path, now) || now.Size != from.Size;
+    return PlatformClose(file) && copied && !changed;
 }
 
 // Writes the file under a temporary name of its own, then renames it over
@@ -71,7 +76,9 @@ bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes,
         return false;
     }
     bool changed = false;
-    if (!WriteNewFile(temporary, bytes, from, changed)) {
+    const bool written =
+        from != nullptr ? CopyNewFile(temporary, *from, changed) : WriteNewFile(temporary, bytes);
+    if (!written) {
         RemoveAnyFile(temporary);
         if (changed) {
             ShowPublishFailure(PlatformPathText(from->Path) +
