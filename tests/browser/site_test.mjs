@@ -281,8 +281,13 @@ async function checkFromDisk(checks, visitor, example, problems) {
         await goThroughFooter(visitor, 'Next', 'page2.html');
         const title = await activeTitle(visitor);
         expect(title === 'MySoft2', `page heading: ${title}`);
-        await visitor.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-        await waitForScrollToSettle(visitor, 'down');
+        // The framework puts a page it has just shown back at its top a
+        // moment later (later still on a loaded machine): the scroll down is
+        // asked again until it holds.
+        await waitFor(visitor, () => {
+            if (window.scrollY === 0) window.scrollTo(0, document.body.scrollHeight);
+            return !window.jQuery('html, body').is(':animated') && window.scrollY > 0;
+        }, null, 'the page to scroll down');
         await tap(visitor, '.ui-footer a', 'Top');
         await waitForScrollToSettle(visitor, 'top');
     });
