@@ -22,7 +22,7 @@ struct ScriptVersion {
 // test knows the hash of the present one).
 constexpr ScriptVersion kEarlierVersions[] = {
     {5528, 0x898d7cf040e00416ULL},  {7867, 0x73c60b787b8c6269ULL},  {9061, 0xfdadd68701d80618ULL},
-    {12801, 0x5f07e9a7ff73b924ULL}, {13241, 0xee14e30840f63c1cULL},
+    {12801, 0x5f07e9a7ff73b924ULL}, {13241, 0xee14e30840f63c1cULL}, {13675, 0xc5d436b88a64ad5bULL},
 };
 
 bool WrittenByAnEarlierVersion(TextView bytes) {

@@ -28,6 +28,17 @@
  * picture and no wider (its own width does not count when the popup is
  * sized), dark on light over the popup's dark overlay.
  *
+ * Galleries and the keyboard. Each gallery popup gets a bar over its
+ * picture with a close button and, in a gallery of several, previous and
+ * next buttons and a counter ("2 / 4", which describes the dialog); the
+ * arrow keys and a swipe walk the gallery too, closing the popup and
+ * opening its neighbour's. Tab and Shift-Tab stay inside an open popup. A
+ * closed popup's container is hidden (visibility and aria-hidden), so a
+ * screen reader no longer reads it after the footer. The page's scroll
+ * padding is kept to its fixed header's and footer's heights, and a
+ * focused element that one of them still covers is scrolled clear of it;
+ * every Tab stop shows its focus with an outline.
+ *
  * Pages opened from disk. From a file:// address the browser refuses the
  * requests with which jQuery Mobile loads a page by Ajax, and the visitor
  * stays where he was. There every link to another page is marked
@@ -76,6 +87,12 @@
 
     var scrollMilliseconds = 400;
     var escapeKey = 27;
+    var tabKey = 9;
+    var leftKey = 37;
+    var rightKey = 39;
+    var focusMargin = 8;
+    var walkMilliseconds = 50;
+    var walkSerial = 0;
 
     if (!$ || $(document).data("anchorLinks")) {
         return;
@@ -296,6 +313,9 @@
     $(document).on("keyup", function (event) {
         var popups = $.mobile && $.mobile.popup;
         var open = popups && popups.active;
+        if (event.keyCode === escapeKey) {
+            walkSerial += 1;
+        }
         if (event.keyCode !== escapeKey || !open) {
             return;
         }
@@ -309,5 +329,227 @@
             }
             open.close();
         }, 0);
+    });
+
+    // The open popup's container, if any (1.2 and 1.4 mark it alike).
+    function openPopupContainer() {
+        return $(".ui-popup-container.ui-popup-active").last();
+    }
+
+    // A closed popup is no part of the page for a screen reader: the
+    // framework only moves its container off the screen (1.2 marks it
+    // ui-selectmenu-hidden, 1.4 ui-popup-hidden).
+    addStyleRule(".ui-popup-container.ui-popup-hidden, " +
+                 ".ui-popup-container.ui-selectmenu-hidden { visibility: hidden; }");
+    $(document).on("popupcreate popupafterclose", function (event) {
+        $(event.target).closest(".ui-popup-container").attr("aria-hidden", "true");
+    });
+    $(document).on("popupbeforeposition popupafteropen", function (event) {
+        $(event.target).closest(".ui-popup-container").removeAttr("aria-hidden");
+    });
+
+    // Tab and Shift-Tab go round the open popup's own controls, never to
+    // the page behind its overlay.
+    function tabStops(container) {
+        return container.find("a[href], button, input, select, textarea, [tabindex]")
+            .filter(function () {
+                return this.tabIndex >= 0 && !this.disabled && $(this).is(":visible");
+            });
+    }
+
+    $(document).on("keydown", function (event) {
+        var container = openPopupContainer();
+        if (event.keyCode !== tabKey || !container.length) {
+            return;
+        }
+        event.preventDefault();
+        var stops = tabStops(container);
+        if (!stops.length) {
+            container.attr("tabindex", "-1").focus();
+            return;
+        }
+        var at = stops.index(document.activeElement);
+        var last = stops.length - 1;
+        var next = event.shiftKey ? (at <= 0 ? last : at - 1) : (at < 0 || at === last ? 0 : at + 1);
+        stops.eq(next).focus();
+    });
+
+    // The fixed header and footer of the page shown, and their heights.
+    function fixedBarHeights(page) {
+        var heights = {top: 0, bottom: 0};
+        page.find(".ui-header-fixed, .ui-footer-fixed").each(function () {
+            var bar = $(this);
+            if (bar.css("position") !== "fixed" || !bar.is(":visible")) {
+                return;
+            }
+            var side = bar.hasClass("ui-header-fixed") ? "top" : "bottom";
+            heights[side] = Math.max(heights[side], bar.outerHeight());
+        });
+        return heights;
+    }
+
+    // The browser scrolls a focused element clear of the fixed bars by the
+    // scroll padding; what it leaves under them is scrolled clear here.
+    function keepScrollPadding() {
+        var heights = fixedBarHeights(shownPage());
+        var style = document.documentElement.style;
+        style.scrollPaddingTop = heights.top + "px";
+        style.scrollPaddingBottom = heights.bottom + "px";
+    }
+    $(document).on("pageshow", keepScrollPadding);
+    $(window).on("resize", keepScrollPadding);
+    $(keepScrollPadding);
+
+    function scrollClearOfBars(element) {
+        if (!element.getBoundingClientRect ||
+                $(element).closest(".ui-header-fixed, .ui-footer-fixed, .ui-popup-container").length) {
+            return;
+        }
+        var heights = fixedBarHeights(shownPage());
+        var box = element.getBoundingClientRect();
+        var bottom = window.innerHeight - heights.bottom;
+        // An element taller than the room between the bars (the page
+        // itself, which the framework focuses after a change) stays put.
+        if (box.height > bottom - heights.top) {
+            return;
+        }
+        if (box.bottom > bottom) {
+            window.scrollBy(0, Math.ceil(box.bottom - bottom) + focusMargin);
+        } else if (box.top < heights.top) {
+            window.scrollBy(0, Math.floor(box.top - heights.top) - focusMargin);
+        }
+    }
+    // Nothing is scrolled while a popup is open: the framework keeps it
+    // where it placed it, and closes it when the page scrolls under it.
+    $(document).on("focusin", function (event) {
+        var element = event.target;
+        if (openPopupContainer().length) {
+            return;
+        }
+        window.setTimeout(function () {
+            if (document.activeElement === element && !openPopupContainer().length) {
+                scrollClearOfBars(element);
+            }
+        }, 0);
+    });
+
+    // Every Tab stop shows its focus, also where the framework's theme
+    // takes the outline away.
+    addStyleRule("html body a:focus-visible, html body button:focus-visible, " +
+                 "html body [tabindex]:focus-visible { outline: 3px solid #16679e; " +
+                 "outline-offset: 2px; }");
+
+    // A gallery's popups: those of the popup buttons of one paragraph, in
+    // their order.
+    function galleryOf(popup) {
+        var page = popup.closest(".ui-page");
+        var button = (page.length ? page : $(document)).find("a[data-rel='popup']")
+            .filter(function () {
+                return $(this).attr("href") === "#" + popup.attr("id");
+            }).first();
+        return button.parent().children("a[data-rel='popup']").map(function () {
+            return $(this).attr("href").substring(1);
+        }).get();
+    }
+
+    function walkGallery(popup, step) {
+        var ids = galleryOf(popup);
+        var at = $.inArray(popup.attr("id"), ids);
+        if (ids.length < 2 || at < 0) {
+            return;
+        }
+        var page = popup.closest(".ui-page");
+        var next = findInPage(page.length ? page : $(document.body),
+                              ids[(at + step + ids.length) % ids.length]);
+        // The framework goes back in the history as a popup closes; the
+        // neighbour opens once that has settled, and once more should an
+        // engine's late navigation have closed it again.
+        // Only the last walk opens anything: a step taken meanwhile, or
+        // Escape, ends this one.
+        var walk = ++walkSerial;
+        var open = function () {
+            if (walk === walkSerial) {
+                next.popup("open", {positionTo: "window"});
+            }
+        };
+        popup.one("popupafterclose", function () {
+            window.setTimeout(open, walkMilliseconds);
+            window.setTimeout(function () {
+                if (!next.parent(".ui-popup-container").hasClass("ui-popup-active") &&
+                        !openPopupContainer().length) {
+                    open();
+                }
+                if (walk === walkSerial) {
+                    walkSerial += 1;
+                }
+            }, 8 * walkMilliseconds);
+        });
+        popup.popup("close");
+    }
+
+    function controlButton(name, face, action) {
+        return $("<button type='button'></button>").addClass("pagloomPopupControl")
+            .attr("aria-label", name).text(face).on("click", function (event) {
+                event.preventDefault();
+                action();
+            });
+    }
+
+    // Each gallery popup gets a bar over its picture: previous, the
+    // counter, next (in a gallery of several) and close. The counter
+    // describes the dialog, so that a screen reader says it.
+    addStyleRule(".pagloomPopupBar { display: flex; align-items: center; width: 0; " +
+                 "min-width: 100%; box-sizing: border-box; background: #222; color: #fff; }" +
+                 ".pagloomPopupBar .pagloomPopupCount { flex: 1; text-align: center; " +
+                 "font-size: .9em; }" +
+                 ".pagloomPopupControl { min-width: 44px; min-height: 44px; margin: 0; " +
+                 "border: 0; background: transparent; color: #fff; font-size: 1.4em; " +
+                 "cursor: pointer; }");
+
+    function addGalleryControls(popup) {
+        if (!popup.hasClass("photopopup") || popup.children(".pagloomPopupBar").length) {
+            return;
+        }
+        var ids = galleryOf(popup);
+        var at = $.inArray(popup.attr("id"), ids);
+        var bar = $("<div class='pagloomPopupBar'></div>");
+        if (ids.length > 1 && at >= 0) {
+            var counterId = popup.attr("id") + "-count";
+            bar.append(controlButton("Previous screenshot", "\u2039", function () {
+                walkGallery(popup, -1);
+            }));
+            bar.append($("<span class='pagloomPopupCount'></span>").attr("id", counterId)
+                .text((at + 1) + " / " + ids.length));
+            bar.append(controlButton("Next screenshot", "\u203A", function () {
+                walkGallery(popup, 1);
+            }));
+            popup.closest(".ui-popup-container").attr("aria-describedby", counterId);
+            popup.on("swipeleft", function () {
+                walkGallery(popup, 1);
+            }).on("swiperight", function () {
+                walkGallery(popup, -1);
+            });
+        } else {
+            bar.append($("<span class='pagloomPopupCount'></span>"));
+        }
+        bar.append(controlButton("Close", "\u00D7", function () {
+            walkSerial += 1;
+            popup.popup("close");
+        }));
+        popup.prepend(bar);
+    }
+
+    $(document).on("popupcreate", function (event) {
+        addGalleryControls($(event.target));
+    });
+
+    // The arrow keys walk the open popup's gallery.
+    $(document).on("keydown", function (event) {
+        var popup = openPopupContainer().children(".photopopup");
+        if (!popup.length || (event.keyCode !== leftKey && event.keyCode !== rightKey)) {
+            return;
+        }
+        event.preventDefault();
+        walkGallery(popup, event.keyCode === rightKey ? 1 : -1);
     });
 }(window.jQuery, window, document));

@@ -14,7 +14,7 @@
 //   goto(address)        loads the address and waits for its load event
 //   evaluate(fn, arg)    runs fn(arg) in the page and gives its (awaited) result
 //   tapAt(x, y)          taps the screen there (Firefox and WebKit click)
-//   press(key)           'Escape' or 'End'
+//   press(key)           'Escape', 'End', 'Tab', 'ArrowLeft' or 'ArrowRight'
 //   scrollDown()         as far down as a visitor scrolls in one go
 //   screenshot(file)     the screen as a PNG
 //   close()
@@ -251,7 +251,8 @@ async function openWebKit({proxy, problems, logFile}) {
         stop();
         throw error;
     }
-    const keys = {Escape: Key.ESCAPE, End: Key.END};
+    const keys = {Escape: Key.ESCAPE, End: Key.END, Tab: Key.TAB, ArrowLeft: Key.ARROW_LEFT,
+                  ArrowRight: Key.ARROW_RIGHT};
     const capabilities = await session.getCapabilities();
     return {
         version: `WebKitGTK ${capabilities.get('browserVersion')}`,

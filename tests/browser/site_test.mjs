@@ -119,16 +119,33 @@ const kShots = [1, 2, 3, 4, 5, 6].map(
              type: k > 4 ? 'image/jpeg' : 'image/png'}));
 const kShotsPage = 'page4.html';
 
+// A sixth page, "Walk", of four screenshots of 1280 x 800 (two PNG, two
+// JPEG), each with its caption.
+const kWalk = [1, 2, 3, 4].map(
+    (k) => ({file: `Walk_screenshot${k}.${k > 2 ? 'jpg' : 'png'}`, seed: 10 + k,
+             type: k > 2 ? 'image/jpeg' : 'image/png', width: 1280, height: 800,
+             caption: `The sample program, view ${k}`}));
+const kWalkPage = 'page5.html';
+
 async function makeLargeSite(program, folder, todayFolder) {
     makeSite(program, folder);
     const script = path.join(folder, 'site.build.txt');
     const text = fs.readFileSync(script, 'latin1');
     expect(text.includes('# END OF SCRIPT'), 'the sample script has no end line');
     fs.writeFileSync(
-        script, text.replace('# END OF SCRIPT', 'PAGENAME:Shots\r\nSCREENSHOT\r\n$&'), 'latin1');
+        script,
+        text.replace('# END OF SCRIPT',
+                     'PAGENAME:Shots\r\nSCREENSHOT\r\n#\r\nPAGENAME:Walk\r\nSCREENSHOT\r\n$&'),
+        'latin1');
     const img = path.join(folder, 'img');
     fs.copyFileSync(path.join(img, 'site.png'), path.join(img, 'Shots_logo.png'));
-    await writeLargePictures(kShots.map((shot) => ({...shot, file: path.join(img, shot.file)})));
+    fs.copyFileSync(path.join(img, 'site.png'), path.join(img, 'Walk_logo.png'));
+    fs.writeFileSync(path.join(folder, 'site.captions.txt'),
+                     kWalk.map((shot) => `${shot.file}\t${shot.caption}\r\n`).join(''));
+    await writeLargePictures([
+        ...kShots.map((shot) => ({...shot, file: path.join(img, shot.file)})),
+        ...kWalk.map((shot) => ({...shot, file: path.join(img, shot.file)})),
+    ]);
     makeSite(program, folder);
     fs.cpSync(folder, todayFolder, {recursive: true});
     const page = path.join(todayFolder, kShotsPage);
@@ -925,6 +942,114 @@ async function checkAccess(checks, visitor, origin) {
     }
 }
 
+// The Walk page's gallery of four at 360 x 640: a popup fetches the copy
+// that fits the screen, at most a quarter of its picture's bytes, and
+// shows its caption as the picture's name; the arrow keys and the next
+// and previous buttons walk the gallery, the counter describing each
+// dialog; Tab stays inside the open popup; Escape closes it with the focus
+// back on its button; no closed popup is left to a screen reader; and
+// tabbing through the page leaves no gallery button under the fixed
+// footer.
+async function checkWalkableGallery(checks, visitor, origin, server, sites) {
+    await checks.step('a gallery walked with the keys and buttons, the focus kept', async () => {
+        await visitor.goto(`${origin}/large/${kWalkPage}`);
+        await waitForSettledPage(visitor, kWalkPage);
+        const shown = (k) => visitor.evaluate(() => {
+            const $ = window.jQuery;
+            const container = $('.ui-popup-container.ui-popup-active');
+            const img = container.find('img')[0];
+            const focused = document.activeElement;
+            return {
+                id: container.children('.ui-popup').attr('id'),
+                alt: img ? img.getAttribute('alt') : null,
+                source: img ? img.currentSrc : '',
+                caption: container.find('.photocaption').text(),
+                counter: $(`#${container.attr('aria-describedby')}`).text(),
+                focusInside: container[0] === focused || $.contains(container[0] ?? document, focused),
+                hiddenClosed: $('.ui-page-active .ui-popup-container').not(container).toArray().every(
+                    (c) => c.getAttribute('aria-hidden') === 'true' &&
+                        getComputedStyle(c).visibility === 'hidden'),
+            };
+        }, k);
+        const expectShown = async (k, how) => {
+            const id = `#screenshotf${k + 1}`;
+            await waitForPopup(visitor, id, 'open');
+            await waitForPopupPicture(visitor, id);
+            const state = await shown(k);
+            const shot = kWalk[k];
+            const popupState = {screen: await visitor.evaluate(() => ({width: window.innerWidth})),
+                                scale: await visitor.evaluate(() => window.devicePixelRatio)};
+            const copy = fittingCopy(shot.file, shot.width, popupState);
+            expect(state.source.endsWith(`/img/${copy}`), `${how}: ${id} shows ${state.source}`);
+            const bytes = (name) => fs.statSync(path.join(sites.large, 'img', name)).size;
+            expect(copy === shot.file || 4 * bytes(copy) <= bytes(shot.file),
+                   `${copy} is ${bytes(copy)} bytes, ${shot.file} ${bytes(shot.file)}`);
+            expect(state.alt === shot.caption && state.caption === shot.caption,
+                   `${how}: ${id} named ${JSON.stringify(state.alt)}, caption ${JSON.stringify(state.caption)}`);
+            expect(state.counter === `${k + 1} / ${kWalk.length}`, `${how}: counter ${state.counter}`);
+            expect(state.hiddenClosed, `${how}: a closed popup is left to a screen reader`);
+            await waitFor(visitor, () => {
+                const container = window.jQuery('.ui-popup-container.ui-popup-active')[0];
+                return container && (container === document.activeElement ||
+                                     container.contains(document.activeElement));
+            }, null, `${how}: the focus in ${id}`);
+        };
+        await tap(visitor, `a[href='#screenshotf1']`);
+        await expectShown(0, 'opened');
+        await visitor.press('ArrowRight');
+        await expectShown(1, 'ArrowRight');
+        await visitor.press('ArrowLeft');
+        await expectShown(0, 'ArrowLeft');
+        await visitor.press('ArrowLeft');
+        await expectShown(3, 'ArrowLeft from the first');
+        for (let k = 0; k < 7; k += 1) {
+            await visitor.press('Tab');
+            const inside = await visitor.evaluate(() => {
+                const container = window.jQuery('.ui-popup-container.ui-popup-active')[0];
+                return container && container.contains(document.activeElement);
+            });
+            expect(inside, `Tab ${k + 1} left the open popup`);
+        }
+        await visitor.evaluate(() => {
+            window.jQuery('.ui-popup-container.ui-popup-active button[aria-label="Next screenshot"]')
+                .click();
+        });
+        await expectShown(0, 'the next button from the last');
+        await visitor.press('Escape');
+        await waitForPopup(visitor, '#screenshotf1', 'closed');
+        await waitFor(visitor,
+                      () => document.activeElement &&
+                          document.activeElement.getAttribute('href') === '#screenshotf1',
+                      null, 'the focus back on the button of the popup shown');
+        const closedLeft = await visitor.evaluate(
+            () => window.jQuery('.ui-popup-container').toArray().filter(
+                (c) => c.getAttribute('aria-hidden') !== 'true').length);
+        expect(closedLeft === 0, `${closedLeft} closed popups left to a screen reader`);
+        // From the top of the page, Tab by Tab to the last gallery button:
+        // none is under a fixed bar where it has the focus.
+        await visitor.evaluate(() => {
+            document.activeElement?.blur();
+            window.scrollTo(0, 0);
+        });
+        const covered = [];
+        for (let k = 0; k < 20; k += 1) {
+            await visitor.press('Tab');
+            await sleep(100);
+            const seen = await visitor.evaluate(() => {
+                const focused = document.activeElement;
+                const href = focused?.getAttribute('href') ?? '';
+                if (!href.startsWith('#screenshotf')) return {href, clear: true};
+                const box = focused.getBoundingClientRect();
+                const at = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                return {href, clear: !!at && (at === focused || focused.contains(at))};
+            });
+            if (!seen.clear) covered.push(seen.href);
+            if (seen.href === `#screenshotf${kWalk.length}`) break;
+        }
+        expect(covered.length === 0, `under a fixed bar when focused: ${covered.join(' ')}`);
+    });
+}
+
 // An open popup is a dialog named by its button's caption that has the
 // focus; its picture is named too; Escape closes it and gives the focus
 // back to the button.
@@ -1193,6 +1318,7 @@ async function runEngine(
         await checkLazyPopups(checks, visitor, origin, server, artifacts, sites, compared, framework);
         await checkAccess(checks, visitor, origin);
         await checkPopupFocus(checks, visitor, origin);
+        await checkWalkableGallery(checks, visitor, origin, server, sites);
         await checks.step('screenshots and access: no exception and no failed request', async () => {
             // A picture still coming when the test goes on to the next page is
             // dropped by the browser, which is no fault of the site.

@@ -147,7 +147,7 @@ TEST(BuildScript, RenewsOnlyThePageScriptAnEarlierVersionWrote) {
     }
     // A new version of the script adds this one's length and hash to the
     // earlier versions that the build renews, then this line changes.
-    EXPECT_EQ(PageScriptHash(current), 0xc5d436b88a64ad5bULL) << current.size();
+    EXPECT_EQ(PageScriptHash(current), 0x65cd37a48049342eULL) << current.size();
 }
 
 #ifndef _WIN32
