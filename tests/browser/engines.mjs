@@ -17,6 +17,9 @@
 //   press(key)           'Escape', 'End', 'Tab', 'ArrowLeft' or 'ArrowRight'
 //   scrollDown()         as far down as a visitor scrolls in one go
 //   screenshot(file)     the screen as a PNG
+//   resize(w, h)         (Chromium and Firefox) the screen made w x h CSS pixels
+//   dialogsInTree()      (Chromium) the names of the dialogs of the accessibility tree
+//   widthWithoutScript(address)  (Chromium) the page's width with JavaScript off
 //   close()
 // and reports exceptions, console errors and requests that failed into the
 // problems list it is given. WebKit's driver and browser write what they
@@ -108,6 +111,30 @@ async function openChromium({origin, answer, problems}) {
             await page.mouse.wheel(0, 20000);
         },
         screenshot: (file) => page.screenshot({path: file}),
+        resize: (width, height) => page.setViewportSize({width, height}),
+        // The dialogs of the accessibility tree, by their names.
+        async dialogsInTree() {
+            const client = await context.newCDPSession(page);
+            const {nodes} = await client.send('Accessibility.getFullAXTree');
+            await client.detach();
+            return nodes.filter((node) => !node.ignored && node.role?.value === 'dialog')
+                .map((node) => node.name?.value ?? '');
+        },
+        // The page's width with JavaScript off, on a screen of the same
+        // size; only the test's own origin is reached.
+        async widthWithoutScript(address) {
+            const bare = await browser.newContext(
+                {viewport: kScreen, deviceScaleFactor: kScale, javaScriptEnabled: false});
+            try {
+                await bare.route('**/*', (route) => route.request().url().startsWith(origin)
+                                             ? route.continue() : route.abort('blockedbyclient'));
+                const barePage = await bare.newPage();
+                await barePage.goto(address);
+                return await barePage.evaluate(() => document.documentElement.scrollWidth);
+            } finally {
+                await bare.close();
+            }
+        },
         close: () => browser.close(),
     };
 }
@@ -148,6 +175,7 @@ async function openFirefox({origin, answer, problems}) {
             await page.mouse.wheel({deltaY: 20000});
         },
         screenshot: (file) => page.screenshot({path: file}),
+        resize: (width, height) => page.setViewport({width, height, deviceScaleFactor: kScale}),
         close: () => browser.close(),
     };
 }

@@ -994,8 +994,18 @@ async function checkWalkableGallery(checks, visitor, origin, server, sites) {
                                      container.contains(document.activeElement));
             }, null, `${how}: the focus in ${id}`);
         };
+        if (visitor.dialogsInTree) {
+            const dialogs = await visitor.dialogsInTree();
+            expect(dialogs.length === 0, `dialogs in the accessibility tree: ${dialogs.join(', ')}`);
+        }
         await tap(visitor, `a[href='#screenshotf1']`);
         await expectShown(0, 'opened');
+        const violations = await axeViolations(visitor);
+        expect(violations.length === 0, describeViolations(violations));
+        if (visitor.dialogsInTree) {
+            const dialogs = await visitor.dialogsInTree();
+            expect(dialogs.length === 1, `dialogs in the accessibility tree: ${dialogs.join(', ')}`);
+        }
         await visitor.press('ArrowRight');
         await expectShown(1, 'ArrowRight');
         await visitor.press('ArrowLeft');
@@ -1045,8 +1055,55 @@ async function checkWalkableGallery(checks, visitor, origin, server, sites) {
             });
             if (!seen.clear) covered.push(seen.href);
             if (seen.href === `#screenshotf${kWalk.length}`) break;
+            expect(k < 19, 'Tab never reached the last gallery button');
         }
         expect(covered.length === 0, `under a fixed bar when focused: ${covered.join(' ')}`);
+        if (visitor.widthWithoutScript) {
+            const width = await visitor.widthWithoutScript(`${origin}/large/${kWalkPage}`);
+            expect(width <= 360, `without JavaScript the page is ${width} px wide`);
+        }
+    });
+    if (!visitor.resize) return;
+    await checks.step('a gallery at 1440 x 900: the picture or its 960 copy, no button under the footer',
+                      async () => {
+        await visitor.resize(1440, 900);
+        try {
+            await visitor.goto(`${origin}/large/${kWalkPage}`);
+            await waitForSettledPage(visitor, kWalkPage);
+            const covered = [];
+            await visitor.evaluate(() => window.scrollTo(0, 0));
+            for (let k = 0; k < 20; k += 1) {
+                await visitor.press('Tab');
+                await sleep(100);
+                const seen = await visitor.evaluate(() => {
+                    const focused = document.activeElement;
+                    const href = focused?.getAttribute('href') ?? '';
+                    if (!href.startsWith('#screenshotf')) return {href, clear: true};
+                    const box = focused.getBoundingClientRect();
+                    const at = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                    return {href, clear: !!at && (at === focused || focused.contains(at))};
+                });
+                if (!seen.clear) covered.push(seen.href);
+                if (seen.href === `#screenshotf${kWalk.length}`) break;
+                expect(k < 19, 'Tab never reached the last gallery button');
+            }
+            expect(covered.length === 0, `under a fixed bar when focused: ${covered.join(' ')}`);
+            await tap(visitor, `a[href='#screenshotf1']`);
+            await waitForPopup(visitor, '#screenshotf1', 'open');
+            await waitForPopupPicture(visitor, '#screenshotf1');
+            const state = await popupState(visitor, '#screenshotf1');
+            const file = kWalk[0].file;
+            expect(state.source.endsWith(`/img/${file}`) ||
+                       state.source.endsWith(`/img/sized/${file}.960.webp`),
+                   `#screenshotf1 shows ${state.source}`);
+            const centre = state.box.x + state.box.width / 2;
+            expect(Math.abs(centre - state.screen.width / 2) <= 1,
+                   `#screenshotf1 is not centred: ${JSON.stringify(state.box)}`);
+            await visitor.press('Escape');
+            await waitForPopup(visitor, '#screenshotf1', 'closed');
+        } finally {
+            await visitor.resize(360, 640);
+        }
     });
 }
 
