@@ -41,9 +41,9 @@ struct Watching {
 };
 Watching Watched;
 
-// The polling's interrupt, from any thread; under its Lock.
+// The polling's interrupt, from any thread; under PollLock.
+std::mutex PollLock;
 struct PollInterrupt {
-    std::mutex Lock;
     std::condition_variable Wake;
     bool Interrupted = false;
 };
@@ -119,7 +119,7 @@ bool WaitByPolling(int milliseconds, std::vector<Text>& changed) {
     bool pollNow = milliseconds == 0;
     for (;;) {
         {
-            std::unique_lock<std::mutex> hold(Interrupt.Lock);
+            std::unique_lock<std::mutex> hold(PollLock);
             if (Interrupt.Interrupted) return false;
             if (!pollNow && Clock::now() < Watched.NextPoll) {
                 if (Clock::now() >= deadline) return true;
@@ -146,7 +146,7 @@ bool StartWatching(const Text& folder, const std::vector<Text>& files,
     Watched.Files = files;
     Watched.Trees = trees;
     {
-        std::lock_guard<std::mutex> hold(Interrupt.Lock);
+        std::lock_guard<std::mutex> hold(PollLock);
         Interrupt.Interrupted = false;
     }
     std::vector<FolderEntry> listed;
@@ -166,7 +166,7 @@ bool WaitForChanges(int milliseconds, std::vector<Text>& changed) {
 
 void InterruptWatching() {
     {
-        std::lock_guard<std::mutex> hold(Interrupt.Lock);
+        std::lock_guard<std::mutex> hold(PollLock);
         Interrupt.Interrupted = true;
     }
     Interrupt.Wake.notify_all();

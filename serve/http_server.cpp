@@ -116,9 +116,9 @@ struct ServerThread {
 ServerThread Server;
 
 // The last build announced, for the events; the program's, its numbers
-// going on from one run to the next. Under its Lock.
+// going on from one run to the next. Under StatusLock.
+std::mutex StatusLock;
 struct Announcements {
-    std::mutex Lock;
     long long Build = 0;
     Text Overlay;
 };
@@ -204,7 +204,7 @@ void StartEvents(ServerRun& run, Connection& connection, const RequestHead& requ
     }
     MakeRoomForEvents(run, request.Origin);
     connection.EventsOrigin = request.Origin;
-    std::lock_guard<std::mutex> hold(Announced.Lock);
+    std::lock_guard<std::mutex> hold(StatusLock);
     connection.Out += "retry: 1000\n\n" + BuildEvent(Announced.Build, Announced.Overlay);
     connection.SeenBuild = Announced.Build;
 }
@@ -265,7 +265,7 @@ bool AnswerPage(ServerRun& run, Connection& connection, const RequestHead& reque
     CloseSharedFile(file);
     long long build = 0;
     {
-        std::lock_guard<std::mutex> status(Announced.Lock);
+        std::lock_guard<std::mutex> status(StatusLock);
         build = Announced.Build;
     }
     pages.unlock();
@@ -585,7 +585,7 @@ void ServeConnections(ServerRun run) {
         long long build = 0;
         Text overlay;
         {
-            std::lock_guard<std::mutex> hold(Announced.Lock);
+            std::lock_guard<std::mutex> hold(StatusLock);
             build = Announced.Build;
             overlay = Announced.Overlay;
         }
@@ -641,7 +641,7 @@ void StopHttpServer() {
 
 void AnnounceBuild(const Text& overlay) {
     {
-        std::lock_guard<std::mutex> hold(Announced.Lock);
+        std::lock_guard<std::mutex> hold(StatusLock);
         ++Announced.Build;
         Announced.Overlay = overlay;
     }
