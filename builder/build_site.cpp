@@ -296,39 +296,11 @@ Text CompletionMessage(const Text& scriptPath, const BuildState& state, const Te
            ProblemReport(state.Problems) + WarningReport(state.Warnings, warningsFile);
 }
 
-}  // namespace
-
-// Builds one script from start to end and gives the completion message.
-// True when nothing failed.
-bool BuildScript(const Text& scriptPath, Text& message) {
-    BuildState state;
-    return BuildScript(scriptPath, message, state);
-}
-
-// The same, keeping the finished build's state: the page registry and every
-// problem, also those that the message leaves out.
-bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
-    state = BuildState();
-    DerivePaths(state, scriptPath);
-    state.LineStarts.assign(1, 0);
-    if (!ReadScript(state, scriptPath)) {
-        message = scriptPath + ProblemReport(state.Problems);
-        return false;
-    }
-    // A script saved as UTF-8 names its pictures, pages and included files
-    // in UTF-8 (Notepad's default): the whole path is then held in UTF-8, the
-    // script's own folder too, so that folder and name never mix code pages
-    // and the listings come back in the same code page. Any other script is
-    // built in the system code page, in which the script's path is given.
-    state.Utf8Names = IsUtf8WithHighBytes(state.ScriptText);
-    const Text buildPath = state.Utf8Names ? PathInUtf8(scriptPath) : scriptPath;
-    if (state.Utf8Names) DerivePaths(state, buildPath);
-    UseUtf8Names(state.Utf8Names);
-    if (!ReadTemplatesFirst(state)) {
-        UseUtf8Names(false);
-        message = buildPath + ProblemReport(state.Problems);
-        return false;
-    }
+// The build once its script is read, in the code page of names it chose:
+// the templates, the pages, the site's files, the warnings file (its path,
+// or empty). False when the templates cannot be read: nothing is written.
+bool BuildPages(BuildState& state, const Text& buildPath, Text& warningsFile) {
+    if (!ReadTemplatesFirst(state)) return false;
     ReadCaptions(state, buildPath);
     MakeSizedCopies(state);
     state.PageCount = CountPageNames(state) - 1;
@@ -346,8 +318,47 @@ bool BuildScript(const Text& scriptPath, Text& message, BuildState& state) {
     WriteSiteMapFiles(state);
     RenewPageScript(state);
     FinishSiteChecks(state);
-    const Text warningsFile = WriteWarningsFile(state, buildPath);
+    warningsFile = WriteWarningsFile(state, buildPath);
+    return true;
+}
+
+}  // namespace
+
+// Builds one script from start to end and gives the completion message.
+// True when nothing failed.
+bool BuildScript(const Text& scriptPath, Text& message) {
+    BuildState state;
+    return BuildScript(scriptPath, message, state);
+}
+
+// The same, keeping the finished build's state: the page registry and every
+// problem, also those that the message leaves out.
+bool BuildScript(const Text& scriptPath, Text& message, BuildState& state,
+                 const BuildOptions& options) {
+    state = BuildState();
+    state.Options = options;
+    DerivePaths(state, scriptPath);
+    state.LineStarts.assign(1, 0);
+    if (!ReadScript(state, scriptPath)) {
+        message = scriptPath + ProblemReport(state.Problems);
+        return false;
+    }
+    // A script saved as UTF-8 names its pictures, pages and included files
+    // in UTF-8 (Notepad's default): the whole path is then held in UTF-8, the
+    // script's own folder too, so that folder and name never mix code pages
+    // and the listings come back in the same code page. Any other script is
+    // built in the system code page, in which the script's path is given.
+    state.Utf8Names = IsUtf8WithHighBytes(state.ScriptText);
+    const Text buildPath = state.Utf8Names ? PathInUtf8(scriptPath) : scriptPath;
+    if (state.Utf8Names) DerivePaths(state, buildPath);
+    UseUtf8Names(state.Utf8Names);
+    Text warningsFile;
+    const bool built = BuildPages(state, buildPath, warningsFile);
     UseUtf8Names(false);
+    if (!built) {
+        message = buildPath + ProblemReport(state.Problems);
+        return false;
+    }
     message = CompletionMessage(buildPath, state, warningsFile);
     return !HasProblems(state.Problems);
 }

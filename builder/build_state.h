@@ -309,6 +309,15 @@ struct PictureCaption {
     size_t Line = 0;
 };
 
+// How one build is made, given by its caller; the site is the same bytes
+// whichever is chosen.
+struct BuildOptions {
+    // A page template is filled from its plan (its keywords found once per
+    // build) unless this is false: then it is filled by replacing each
+    // keyword in a copy, as a template the build could not plan is.
+    bool PlanTemplates = true;
+};
+
 // What a build reads when it starts, gathers while it walks the script's
 // lines, and the page it is writing.
 struct BuildState {
@@ -321,6 +330,7 @@ struct BuildState {
     // True when the script is UTF-8 with bytes above 127: every path and
     // name of the build, and its message, are then held in UTF-8.
     bool Utf8Names = false;
+    BuildOptions Options;
     // Derived from ScriptPath, in the build's code page.
     Text ProjectFolder;  // with its trailing backslash, or empty
     Text BaseName;
@@ -503,15 +513,14 @@ void WriteFilledTemplate(Text& text, std::span<const TemplateKeyword> keywords, 
 // the room's copy is then filled as above.
 bool PreparePageTemplate(BuildState& state, TemplatePlan& plan, const Text& path,
                          std::span<const TextView> keywords);
-// True unless a test compares the pages with those filled without plans.
-extern bool PlanPageTemplates;
 void WritePageTemplate(BuildState& state, TemplatePlan& plan, bool planned,
                        std::span<const TemplateKeyword> keywords);
 
 // builder/build_site.cpp
 // BuildScript, keeping the finished build's state: the page registry and
 // every problem, also those that the message leaves out.
-bool BuildScript(const Text& scriptPath, Text& message, BuildState& finished);
+bool BuildScript(const Text& scriptPath, Text& message, BuildState& finished,
+                 const BuildOptions& options = {});
 
 // The block writers.
 size_t WriteParagraph(BuildState& state, size_t firstLine);

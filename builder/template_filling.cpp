@@ -129,11 +129,10 @@ bool PlanFitsValues(const TemplatePlan& plan, std::span<const TemplateKeyword> v
 
 }  // namespace
 
-bool PlanPageTemplates = true;
-
 bool PreparePageTemplate(BuildState& state, TemplatePlan& plan, const Text& path,
                          std::span<const TextView> keywords) {
-    const CachedFile* file = PlanPageTemplates ? FindCachedFile(state.Cache, path) : nullptr;
+    const CachedFile* file =
+        state.Options.PlanTemplates ? FindCachedFile(state.Cache, path) : nullptr;
     if (file == nullptr) {
         Text& text = state.Room.Template;
         text.clear();  // a template that cannot be read is empty text

@@ -534,7 +534,7 @@ std::map<std::string, std::string> ProjectTree(const Sandbox& sandbox) {
 // Lays the project out afresh and builds it, with the input's faults or
 // without any.
 BuildRun RunBuild(const Sandbox& sandbox, const FuzzProject& project, const std::string& scriptPath,
-                  bool withFaults) {
+                  bool withFaults, const BuildOptions& options = {}) {
     EmptyProject(sandbox);
     LayOut(sandbox, project);
     BuildRun run;
@@ -552,7 +552,7 @@ BuildRun RunBuild(const Sandbox& sandbox, const FuzzProject& project, const std:
 #else
     (void)withFaults;
 #endif
-    run.Complete = BuildScript(scriptPath, run.Message, run.State);
+    run.Complete = BuildScript(scriptPath, run.Message, run.State, options);
 #ifdef PAGLOOM_FUZZ_FAULTS
     ResetFaults();
 #endif
@@ -632,9 +632,8 @@ void BuildOne(const std::string& input) {
 #ifndef PAGLOOM_FUZZ_FAULTS
     // The templates filled without plans give the same site and message.
     const std::map<std::string, std::string> planned = ProjectTree(sandbox);
-    PlanPageTemplates = false;
-    const BuildRun unplanned = RunBuild(sandbox, project, scriptPath, false);
-    PlanPageTemplates = true;
+    const BuildRun unplanned =
+        RunBuild(sandbox, project, scriptPath, false, {.PlanTemplates = false});
     if (unplanned.Message != run.Message) Broken("the message differs without template plans");
     if (ProjectTree(sandbox) != planned) Broken("the site differs without template plans");
 #endif
