@@ -1,5 +1,6 @@
 // The preview server's search for a port: a port that another listener
-// holds is passed over, and when no port is left nothing is served.
+// holds is passed over, and when no port is left nothing is served; a
+// child process gets none of its sockets.
 #include <gtest/gtest.h>
 
 #include "common/platform.h"
@@ -42,5 +43,34 @@ TEST(HttpServer, PassesOverTakenPortsAndServesNoneWhenAllAre) {
     EXPECT_TRUE(allTaken);
     CloseSocket(last);
 }
+
+#if defined(__linux__)
+// A child started while the server listens (by any thread: a publish's)
+// holds none of the server's sockets: they are close-on-exec from the
+// moment they exist, so no client stays connected to the child and the port
+// is free once the program ends.
+TEST(HttpServer, ChildrenHoldNoneOfItsSockets) {
+    int port = 0;
+    bool allTaken = true;
+    ASSERT_TRUE(StartHttpServer("./", "/", 47300, port, allTaken));
+    PreviewSocket held = kNoSocket;
+    const int own = HoldPort(port + 1, held);
+    ASSERT_NE(own, 0);
+    ChildProcess child;
+    ASSERT_TRUE(StartChildProcess({"/bin/sh", "-c", "ls -l /proc/self/fd"}, child));
+    CloseChildInput(child);
+    Text listing;
+    while (ReadFromChild(child, listing)) {
+    }
+    Text errors;
+    while (ReadChildErrors(child, errors)) {
+    }
+    EXPECT_EQ(WaitForChild(child), 0) << errors;
+    EXPECT_NE(listing.find("pipe:"), Text::npos) << listing;
+    EXPECT_EQ(listing.find("socket:"), Text::npos) << listing;
+    CloseSocket(held);
+    StopHttpServer();
+}
+#endif
 
 }  // namespace
