@@ -516,6 +516,27 @@ struct BuildRun {
 };
 
 // Every regular file of the project, by its path below it with "/".
+// The sitemaps and the feed of a site with SITEURL: date the pages by their
+// files' times, and every build here lays the project out afresh: the
+// times (2027-01-04T15:42:39Z) are left out of the comparisons.
+bool IsDatedSiteFile(const std::string& name) {
+    return name == "feed.xml" || (name.compare(0, 7, "sitemap") == 0 && name.size() > 11 &&
+                                  name.compare(name.size() - 4, 4, ".xml") == 0);
+}
+std::string WithoutTimes(std::string bytes) {
+    constexpr char kShape[] = "0000-00-00T00:00:00Z";
+    constexpr size_t kSize = sizeof kShape - 1;
+    for (size_t at = 0; at + kSize <= bytes.size(); ++at) {
+        bool matches = true;
+        for (size_t k = 0; k < kSize && matches; ++k) {
+            const char c = bytes[at + k];
+            matches = kShape[k] == '0' ? c >= '0' && c <= '9' : c == kShape[k];
+        }
+        if (matches) bytes.replace(at, kSize, kShape);
+    }
+    return bytes;
+}
+
 std::map<std::string, std::string> ProjectTree(const Sandbox& sandbox) {
     std::map<std::string, std::string> tree;
     std::error_code error;
@@ -524,8 +545,10 @@ std::map<std::string, std::string> ProjectTree(const Sandbox& sandbox) {
         if (error) break;
         std::error_code kindError;
         if (it->is_regular_file(kindError)) {
-            tree[fs::relative(it->path(), sandbox.Project, kindError).generic_string()] =
-                ReadFile(it->path());
+            const std::string name =
+                fs::relative(it->path(), sandbox.Project, kindError).generic_string();
+            const std::string bytes = ReadFile(it->path());
+            tree[name] = IsDatedSiteFile(name) ? WithoutTimes(bytes) : bytes;
         }
     }
     return tree;
