@@ -520,7 +520,7 @@ struct BuildRun {
 // files' times, and every build here lays the project out afresh: the
 // times (2027-01-04T15:42:39Z) are left out of the comparisons.
 bool IsDatedSiteFile(const std::string& name) {
-    return name == "feed.xml" || (name.compare(0, 7, "sitemap") == 0 && name.size() > 11 &&
+    return name == "feed.xml" || (name.compare(0, 7, "sitemap") == 0 && name.size() >= 11 &&
                                   name.compare(name.size() - 4, 4, ".xml") == 0);
 }
 std::string WithoutTimes(std::string bytes) {
