@@ -8,13 +8,16 @@
 # For each size N it writes a project of N pages (bench/make_bench_sites.cpp)
 # and then, run after run, times whole processes pair by pair, each with a
 # fresh output and a `sync` before it:
-#   pagloom          the build into a project folder without its pages
-#   cp               cp -r of that build's output tree into a fresh folder
 #   floor            the system calls a build cannot do without: the tree's
 #                    files created and written one by one as a build writes
 #                    them, and every screenshot's first bytes read
 #                    (bench/file_floor.cpp; its own clock, the files' bytes
-#                    read before it starts)
+#                    read before it starts), in the project folder itself
+#                    with its pages deleted first, as the build then finds it
+#   pagloom          the build into the project folder without its pages
+#   cp               cp -r of that build's output tree into a fresh folder
+#   floor, empty     the floor again into a fresh empty folder, as a first
+#                    build writes into a project that has no pages yet
 #   rebuild          the build again over its previous output, nothing changed
 #                    (and how many output files it gave a new modification time)
 #   one changed      the build again after one page's text changed (the same)
@@ -144,12 +147,15 @@ for n in $sizes; do
     for run in $(seq "$runs"); do
         echo "   run $run of $runs" >&2
         removeOutput "$project"
+        sync
+        echo "$("$floor" "$site/tree" "$project" "$project/img" "$screenshots") 0 0 0" >>"$results/floor"
+        removeOutput "$project"
         timed "$results/pagloom" "$pagloom" "$project/site.build.txt"
         rm -rf "$site/copy"
         timed "$results/cp" cp -r "$site/tree" "$site/copy"
         rm -rf "$site/floor"
         sync
-        echo "$("$floor" "$site/tree" "$site/floor" "$project/img" "$screenshots") 0 0 0" >>"$results/floor"
+        echo "$("$floor" "$site/tree" "$site/floor" "$project/img" "$screenshots") 0 0 0" >>"$results/floorempty"
         rm -rf "$site/floor"
         touch "$site/stamp"
         timed "$results/rebuild" "$pagloom" "$project/site.build.txt"
@@ -176,6 +182,7 @@ for n in $sizes; do
         echo "pagloom $(m pagloom 1) cp $(m cp 1) rebuild $(m rebuild 1) cpover $(m cpover 1)"
         echo "ratio_cp $(ratio "$results/pagloom" "$results/cp")"
         echo "floor $(m floor 1) ratio_floor_cp $(ratio "$results/floor" "$results/cp") ratio_pagloom_floor $(ratio "$results/pagloom" "$results/floor")"
+        echo "floorempty $(m floorempty 1) ratio_floor_cp $(ratio "$results/floorempty" "$results/cp") ratio_pagloom_floor $(ratio "$results/pagloom" "$results/floorempty")"
         echo "ratio_rebuild $(ratio "$results/rebuild" "$results/cpover")"
         echo "user $(m pagloom 2) sys $(m pagloom 3) peak_kb $(m pagloom 4)"
         echo "rebuild_user $(m rebuild 2) rebuild_peak_kb $(m rebuild 4)"
@@ -219,6 +226,7 @@ awk -v first="$first" '
     /^hugo_peak_kb / { hpeak[n] = $2 }
     /^listing / { listing = $2; listed = $4 }
     /^floor / { fl[n] = $2; rfl[n] = $4; rpf[n] = $6 }
+    /^floorempty / { fle[n] = $2; rfle[n] = $4; rpfe[n] = $6 }
     /^onechanged / { one[n] = $2; moved[n] = $4; movedone[n] = $6 }
     END {
         printf "| N pages | pictures | pagloom s | cp -r s | pagloom / cp | rebuild s | cp over s | rebuild / cp over |"
@@ -239,7 +247,8 @@ awk -v first="$first" '
         if (listing != "") printf "one page with %d pictures in img (one listing): %.3f s\n", listed, listing
         for (i = 1; i <= count; i++) {
             n = order[i]
-            printf "N = %d: the floor (files written, screenshots read, nothing else) %.3f s, floor / cp %.2f, pagloom / floor %.2f\n", n, fl[n], rfl[n], rpf[n]
+            printf "N = %d: pagloom %.3f s; the floor (files written, screenshots read, nothing else) in the project folder, its pages deleted first, %.3f s, floor / cp %.2f, pagloom / floor %.2f\n", n, t[n], fl[n], rfl[n], rpf[n]
+            printf "N = %d: the floor of a first build, into an empty folder, %.3f s, floor / cp %.2f, pagloom / floor %.2f\n", n, fle[n], rfle[n], rpfe[n]
             printf "N = %d: fresh %.3f s; rebuild, nothing changed %.3f s, %d files with a new modification time; one page changed %.3f s, %d files\n", n, t[n], rb[n], moved[n], one[n], movedone[n]
         }
     }' "$summary"
