@@ -579,11 +579,6 @@ void FinishSiteChecks(BuildState& state);
 void ListLinkedFiles(BuildState& state, std::vector<Text>& names);
 // Warns of a linked name that no publish can carry (a control character).
 void NoteUnpublishableName(BuildState& state, TextView name, TextView pageFile);
-// Redirect pages of the project folder that this build did not write
-// (builder/script_checks.cpp).
-void NoteLeftoverRedirects(BuildState& state);
-// The N of a page name "page<N>.html" (any letter case), or 0.
-long long PageNumberOf(TextView name);
 // True for the name of a file this build wrote, as the pages link it.
 bool IsOutputName(const BuildState& state, TextView name);
 // "line N: ", and a warning in the order met.
@@ -613,6 +608,15 @@ void FinishLineChecks(BuildState& state);
 // The text with its control characters named ("[tab]"), as a warning
 // shows a script's text.
 Text ReadableText(TextView text);
+// True when the name ends with `end` (in lower case) in any letter case.
+bool EndsWithIgnoringCase(TextView name, TextView end);
+
+// builder/leftover_checks.cpp: files of an earlier build left in the
+// project folder (pages, redirect pages, site files), once the pages are
+// written.
+void NoteLeftoverFiles(BuildState& state);
+// The N of a page name "page<N>.html" (any letter case), or 0.
+long long PageNumberOf(TextView name);
 
 // builder/page_meta.cpp: the site-wide tags, the pages' descriptions and
 // the lines that a shared link and a search engine read.

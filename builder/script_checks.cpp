@@ -208,13 +208,6 @@ void NoteDownloadFields(BuildState& state, TextView line) {
                    " follows the two fields of " + Tag(LineKind::Download) + " and is not used");
 }
 
-bool EndsWithIgnoringCase(TextView name, TextView end) {
-    if (name.size() < end.size()) return false;
-    const TextView tail = name.substr(name.size() - end.size());
-    return std::equal(tail.begin(), tail.end(), end.begin(),
-                      [](char a, char b) { return AsciiLower(a) == b; });
-}
-
 // Why a redirect page could not be written, when it can be told.
 Text RedirectRefusal(const BuildState& state, const Text& linked) {
     if (linked.empty()) return ": the name is empty";
@@ -231,18 +224,6 @@ Text RedirectRefusal(const BuildState& state, const Text& linked) {
         return ": it is the page being written";
     }
     return Text();
-}
-
-// The page number a redirect page of this program sends to, or -1 when the
-// bytes are not one.
-long long RedirectTarget(TextView bytes) {
-    const Text head = Text(kRedirectStart) + Text(kPageFileStart);
-    const Text tail = Text(kPageFileEnd) + Text(kRedirectEnd) + "\r\n";
-    if (!BeginsWith(bytes, head) || bytes.size() < head.size() + tail.size() + 1 ||
-        bytes.substr(bytes.size() - tail.size()) != tail) {
-        return -1;
-    }
-    return DecimalValue(bytes.substr(head.size(), bytes.size() - head.size() - tail.size()));
 }
 
 void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {
@@ -303,6 +284,13 @@ void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKi
 }
 
 }  // namespace
+
+bool EndsWithIgnoringCase(TextView name, TextView end) {
+    if (name.size() < end.size()) return false;
+    const TextView tail = name.substr(name.size() - end.size());
+    return std::equal(tail.begin(), tail.end(), end.begin(),
+                      [](char a, char b) { return AsciiLower(a) == b; });
+}
 
 Text ReadableText(TextView text) {
     Text readable;
@@ -471,31 +459,4 @@ void FinishLineChecks(BuildState& state) {
     AddWarningLine(state, SiteName.empty() ? missing + "has no name"
                                            : missing + "keeps the name " + ReadableText(SiteName) +
                                                  " of the build before");
-}
-
-// Redirect pages of the project folder that this build did not write: the
-// .html files whose whole content is a redirect line of this program.
-void NoteLeftoverRedirects(BuildState& state) {
-    std::vector<TextView> names;
-    CachedMatches(state.Cache, state.ProjectFolder, "*.htm*", names);
-    Text bytes;
-    for (const TextView name : names) {
-        if (!EndsWithIgnoringCase(name, ".html") && !EndsWithIgnoringCase(name, ".htm")) continue;
-        if (PageNumberOf(name) > 0 || IsOutputName(state, name)) continue;
-        FileIdentity identity;
-        if (!ReadFileBytes(state.ProjectFolder + Text(name), bytes, &identity)) continue;
-        if (identity.Known && state.Checks.Outputs.count({identity.Volume, identity.Index}) != 0) {
-            continue;
-        }
-        const long long target = RedirectTarget(bytes);
-        if (target < 0) continue;
-        const long long pages = static_cast<long long>(state.PageName.size());
-        Text line = ReadableText(name) +
-                    " is a redirect page left from an earlier build: it leads to " +
-                    PageFileName(target - 1);
-        line += target >= 1 && target <= pages
-                    ? ", now " + ReadableText(state.PageTitle[static_cast<size_t>(target - 1)])
-                    : ", which this build does not write";
-        AddWarningLine(state, std::move(line));
-    }
 }

@@ -1,9 +1,10 @@
 // builder/site_checks.cpp -- the warnings of a build: what a visitor would
 // find broken on the site (a logo, an archive, any linked file that is not
 // in the project) and what the script most likely did not mean (a misspelled
-// tag, a block without its closing "#" line, a redirect page over a page, a
-// page left from an earlier, longer site). They change nothing of what is
-// built; the completion message lists them under "Warnings:".
+// tag, a block without its closing "#" line, a redirect page over a page);
+// the files left from an earlier build are in builder/leftover_checks.cpp.
+// They change nothing of what is built; the completion message lists them
+// under "Warnings:".
 //
 // The files the pages link to are checked after the index is written, so
 // that a page written later counts as there, and through the build's
@@ -217,20 +218,6 @@ const std::vector<TextView>& ListProjectFiles(BuildState& state, TextView folder
     return state.Room.Found;
 }
 
-// The project's pages above the last one of this build.
-void NoteLeftoverPages(BuildState& state) {
-    std::vector<std::pair<long long, Text>> left;
-    const long long last = static_cast<long long>(state.PageName.size());
-    for (const TextView name :
-         ListProjectFiles(state, "", Text(kPageFileStart) + "*" + Text(kPageFileEnd))) {
-        const long long number = PageNumberOf(name);
-        if (number > last) left.emplace_back(number, Text(name));
-    }
-    std::sort(left.begin(), left.end());
-    for (const auto& [number, name] : left)
-        AddWarningLine(state, name + " is left from an earlier build");
-}
-
 // Whether the project holds the file (a name relative to the project
 // folder with "/"), or the build wrote or meant to write it; or holds it
 // only in another letter case, which the file systems of most web hosts
@@ -336,21 +323,6 @@ void NoteLinesEncoding(BuildState& state, size_t from, size_t to) {
         AddWarningLine(state, LineLabel(index) + "not UTF-8 (" + ByteAndWordBefore(line, at) +
                                   "): save the script as UTF-8");
     }
-}
-
-// The name of a page written by the build: "page<N>.html" with N from 1 and
-// no leading zero, in any letter case; 0 for any other name.
-long long PageNumberOf(TextView name) {
-    const size_t start = kPageFileStart.size();
-    const size_t end = kPageFileEnd.size();
-    if (name.size() <= start + end ||
-        !EqualIgnoringAsciiCase(name.substr(0, start), kPageFileStart) ||
-        !EqualIgnoringAsciiCase(name.substr(name.size() - end), kPageFileEnd)) {
-        return 0;
-    }
-    const TextView digits = name.substr(start, name.size() - start - end);
-    if (digits[0] == '0') return 0;
-    return std::max(DecimalValue(digits), 0LL);
 }
 
 bool IsOutputName(const BuildState& state, TextView name) {
@@ -725,9 +697,7 @@ bool IsHiddenThere(const BuildState& state, const Text& name) {
 }  // namespace
 
 void FinishSiteChecks(BuildState& state) {
-    NoteLeftoverPages(state);
-    NoteLeftoverRedirects(state);
-    NoteLeftoverSiteFiles(state);
+    NoteLeftoverFiles(state);
     SiteChecks& checks = state.Checks;
     for (const WarningEntry& entry : checks.Entries) {
         if (entry.Reference < 0) {
