@@ -214,7 +214,9 @@ struct IdentityHash {
 };
 
 // What the build's warnings are made of, gathered along the whole build and
-// kept to its end (builder/site_checks.cpp).
+// kept to its end (builder/link_checks.cpp and the other *_checks.cpp).
+// The place in SiteChecks::Names of a file known to be there.
+constexpr long long kKnownThere = -1;
 struct SiteChecks {
     std::vector<WarningEntry> Entries;
     std::vector<FileReference> References;
@@ -531,9 +533,10 @@ void WriteIncludedBody(BuildState& state, TextView line);
 void WriteRedirectPage(BuildState& state, TextView line);
 void WriteIndexPage(BuildState& state);
 
-// builder/site_checks.cpp: the warnings, noted as the build meets them and
-// made into lines by FinishSiteChecks once the index is written.
+// builder/tag_checks.cpp: a text line that begins with a misspelled tag.
 void NoteTextLine(BuildState& state, size_t lineIndex, TextView line);
+
+// builder/encoding_checks.cpp
 // The header template as the build starts: when it declares UTF-8, the
 // script's lines and the templates are expected to be UTF-8.
 void NoteDeclaredCharset(BuildState& state, TextView header);
@@ -541,9 +544,9 @@ void NoteDeclaredCharset(BuildState& state, TextView header);
 void NoteFileEncoding(BuildState& state, const Text& name, TextView bytes);
 // The script's lines from `from` up to, not including, `to`, once walked.
 void NoteLinesEncoding(BuildState& state, size_t from, size_t to);
-// The page open, whose PAGENAME: line is Checks.OpenPageLine, gets no
-// footer: the next page starts, or the script ends.
-void NoteMissingFooter(BuildState& state, size_t page, bool scriptEnds);
+
+// builder/link_checks.cpp: the warnings, noted as the build meets them and
+// made into lines by FinishSiteChecks once the index is written.
 // A picture looked up by its pattern img/<stem><suffix> for a page file;
 // found is empty when nothing matched.
 void NotePicturePattern(BuildState& state, TextView stem, TextView suffix, TextView found,
@@ -555,12 +558,17 @@ void NoteSeveralLogos(BuildState& state, TextView stem, TextView suffix, TextVie
                       TextView pageFile, TextView label);
 // A picture of the img folder that a page links from the listing, found there.
 void NoteListedPicture(BuildState& state, TextView found);
-// The bytes of the page from `start` to its end so far were written from
-// the img listing (its pictures): their links need no look.
-void NoteWrittenFromListing(BuildState& state, size_t start);
 // An output just opened (OpenBuildOutput): its name is known to be there,
 // and its identity is noted, so that one written over another is told.
 void NoteSiteOutput(BuildState& state, const OutputFile& file, const SiteOutput& output);
+
+// builder/link_scan.cpp: the pages' links, noted as they are written.
+// The page refers to a file (an address, or "?" and a picture pattern),
+// which is looked for once the build is done.
+void NoteReference(BuildState& state, TextView target, TextView pageFile);
+// The bytes of the page from `start` to its end so far were written from
+// the img listing (its pictures): their links need no look.
+void NoteWrittenFromListing(BuildState& state, size_t start);
 // The src and href addresses of a written page that name files of the project.
 // (ofPage: the bytes of the page being written, whose parts written from
 // the img listing are passed over).
@@ -573,6 +581,8 @@ void NoteSettledAddresses(BuildState& state, TextView pageFile, OutputFile& file
 void PlanTemplateLinks(TemplatePlan& plan);
 // The page's bytes from `start` on are the plan's run `piece`.
 void NoteWrittenFromPlan(BuildState& state, TemplatePlan& plan, uint32_t piece, size_t start);
+
+// builder/link_checks.cpp, once the pages are written.
 void FinishSiteChecks(BuildState& state);
 // Once the checks are finished: the names (relative to the project folder)
 // of what the build wrote and of every linked file that the project holds.
@@ -596,6 +606,9 @@ void NoteLineMet(BuildState& state, size_t lineIndex, TextView line, LineKind ki
 void NoteParagraphLine(BuildState& state, size_t firstLine, size_t lineIndex, TextView line);
 // A picture tag whose pattern img/<stem><suffix> matched nothing.
 void NoteNoPicture(BuildState& state, TextView line, TextView stem, TextView suffix);
+// The page open, whose PAGENAME: line is Checks.OpenPageLine, gets no
+// footer: the next page starts, or the script ends.
+void NoteMissingFooter(BuildState& state, size_t page, bool scriptEnds);
 // A redirect page of the line, named `name`: written, or refused (file is
 // null when the name was refused before any open).
 void NoteRedirectPage(BuildState& state, TextView line, const Text& name, const OutputFile* file);

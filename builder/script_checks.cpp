@@ -451,6 +451,14 @@ void NoteDownloadLine(BuildState& state, TextView line) {
     checks.DownloadLine = state.LineIndex;
 }
 
+void NoteMissingFooter(BuildState& state, size_t page, bool scriptEnds) {
+    AddWarningLine(state, LineLabel(state.Checks.OpenPageLine) +
+                              PageFileName(static_cast<long long>(page)) + " has no footer: no " +
+                              Text(TagOf(LineKind::Comment)) + " line follows its " +
+                              Text(TagOf(LineKind::PageStart)) + " line before " +
+                              (scriptEnds ? "the script ends" : "the next page"));
+}
+
 void FinishLineChecks(BuildState& state) {
     CloseLostRun(state);
     if (state.CurrentPage < 0) AddWarningLine(state, "the script makes no page");
