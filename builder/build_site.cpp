@@ -73,13 +73,8 @@ void OpenPage(BuildState& state, int page) {
                     {.Name = name, .HeldUntilClose = true, .RedirectLine = {}}, state.PageFile);
 }
 
-// The keywords of the page templates, in the order they are replaced. The
-// language, description and shared-link lines come first, so that a
-// template without them gets the bytes it got before they were known,
-// whatever the script's texts hold.
-constexpr TextView kHeaderKeywords[] = {"PAGELANG", "PAGEDESC", "PAGEMETA", "PAGENAME</tit",
-                                        "PAGENAME", " PAGEID",  "PAGEICON"};
-constexpr TextView kFooterKeywords[] = {" PAGEID", "PAGEPREV", "PAGENEXT"};
+// The footer template's keywords, in the order they are replaced.
+constexpr TextView kFooterKeywords[] = {kHeaderKeywords[kHeaderPageId], "PAGEPREV", "PAGENEXT"};
 
 void StartPage(BuildState& state, TextView line) {
     ClosePageWithoutFooter(state, false);
@@ -108,11 +103,13 @@ void StartPage(BuildState& state, TextView line) {
     Text room;
     const Text iconLink = Text("\"img/").append(NameInAddress(icon, room)).append("\"");
     const Text letter = Letter(page);
-    const TemplateKeyword keywords[] = {
-        {kHeaderKeywords[0], language}, {kHeaderKeywords[1], description},
-        {kHeaderKeywords[2], meta},     {kHeaderKeywords[3], titleLine},
-        {kHeaderKeywords[4], title},    {kHeaderKeywords[5], letter},
-        {kHeaderKeywords[6], iconLink}};
+    const TemplateKeyword keywords[] = {{kHeaderKeywords[kHeaderLanguage], language},
+                                        {kHeaderKeywords[kHeaderDescription], description},
+                                        {kHeaderKeywords[kHeaderMeta], meta},
+                                        {kHeaderKeywords[kHeaderTitleLine], titleLine},
+                                        {kHeaderKeywords[kHeaderTitle], title},
+                                        {kHeaderKeywords[kHeaderPageId], letter},
+                                        {kHeaderKeywords[kHeaderIcon], iconLink}};
     WritePageTemplate(state, state.HeaderPlan, planned, keywords);
 }
 
@@ -261,7 +258,8 @@ bool ReadTemplatesFirst(BuildState& state) {
     if (HasProblems(state.Problems)) return false;
     CachedReadFile(state.Cache, state.HeaderPath, bytes);
     NoteDeclaredCharset(state, bytes);
-    state.SummarisePages = Contains(bytes, "PAGEDESC") || Contains(bytes, "PAGEMETA");
+    state.SummarisePages = Contains(bytes, kHeaderKeywords[kHeaderDescription]) ||
+                           Contains(bytes, kHeaderKeywords[kHeaderMeta]);
     const TextView suffixes[] = {kHeaderSuffix, kFooterSuffix, kDownloadSuffix};
     for (size_t k = 0; k < paths.size(); ++k) {
         CachedReadFile(state.Cache, *paths[k], bytes);

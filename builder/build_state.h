@@ -15,6 +15,23 @@
 #include "common/problems.h"
 #include "common/text.h"
 
+// The header template's keywords, in the order they are replaced, on the
+// pages and on the index alike. The language, description and shared-link
+// lines come first, so that a template without them gets the bytes it got
+// before they were known, whatever the script's texts hold. " PAGEID"
+// takes its space with it; "PAGENAME</tit" is the title in the head.
+enum HeaderKeyword {
+    kHeaderLanguage,
+    kHeaderDescription,
+    kHeaderMeta,
+    kHeaderTitleLine,
+    kHeaderTitle,
+    kHeaderPageId,
+    kHeaderIcon
+};
+constexpr TextView kHeaderKeywords[] = {"PAGELANG", "PAGEDESC", "PAGEMETA", "PAGENAME</tit",
+                                        "PAGENAME", " PAGEID",  "PAGEICON"};
+
 // One keyword of a template and the value that replaces it for a page.
 struct TemplateKeyword {
     TextView Keyword;

@@ -32,7 +32,8 @@ void WriteDownloadBlock(BuildState& state, TextView line) {
     if (state.CurrentPage < 0) return;
     NoteDownloadLine(state, line);
     const Text& name = state.PageName[static_cast<size_t>(state.CurrentPage)];
-    constexpr TextView kKeywords[] = {" PAGEID", "PAGENAME", "PAGEZIP", "PAGEDOWNLOADINSTRUCTIONS"};
+    constexpr TextView kKeywords[] = {kHeaderKeywords[kHeaderPageId], kHeaderKeywords[kHeaderTitle],
+                                      "PAGEZIP", "PAGEDOWNLOADINSTRUCTIONS"};
     const bool planned =
         PreparePageTemplate(state, state.DownloadPlan, state.DownloadPath, kKeywords);
     const Text letter = Letter(state.CurrentPage);

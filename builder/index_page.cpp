@@ -1,6 +1,8 @@
 // builder/index_page.cpp -- index.html: the header and footer templates
 // filled for the whole site and cut at fixed markers, the site description,
 // and a list view with one entry per page.
+#include <iterator>
+
 #include "builder/build_state.h"
 
 namespace {
@@ -14,14 +16,17 @@ Text IndexHeader(BuildState& state) {
     NotePicturePattern(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName);
     NoteSeveralLogos(state, state.BaseName, kSiteIconSuffix, siteIcon, kIndexFileName, "");
     const Text description = IndexDescription(state);
-    header = ReplaceAll(header, "PAGELANG", QuotedLanguage(state));
-    header = ReplaceAll(header, "PAGEDESC", QuotedDescription(description));
-    header = ReplaceAll(header, "PAGEMETA", IndexMetaLines(state, description, siteIcon));
-    header = ReplaceAll(header, "PAGENAME</tit", SiteName + "</tit");
-    header = ReplaceAll(header, "PAGENAME", SiteName);
-    header = ReplaceAll(header, " PAGEID", SiteName);
     Text room;
-    header = ReplaceAll(header, "PAGEICON", "\"img/" + Text(NameInAddress(siteIcon, room)) + "\"");
+    const Text values[] = {QuotedLanguage(state),
+                           QuotedDescription(description),
+                           IndexMetaLines(state, description, siteIcon),
+                           SiteName + "</tit",
+                           SiteName,
+                           SiteName,
+                           "\"img/" + Text(NameInAddress(siteIcon, room)) + "\""};
+    static_assert(std::size(values) == std::size(kHeaderKeywords));
+    for (size_t k = 0; k < std::size(values); ++k)
+        header = ReplaceAll(header, kHeaderKeywords[k], values[k]);
     return Left(header, FindLast(header, "\r\n"));
 }
 
