@@ -645,8 +645,6 @@ bool EndsWithIgnoringCase(TextView name, TextView end);
 // project folder (pages, redirect pages, site files), once the pages are
 // written.
 void NoteLeftoverFiles(BuildState& state);
-// The N of a page name "page<N>.html" (any letter case), or 0.
-long long PageNumberOf(TextView name);
 
 // builder/page_meta.cpp: the site-wide tags, the pages' descriptions and
 // the lines that a shared link and a search engine read.

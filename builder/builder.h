@@ -43,6 +43,9 @@ Text SizedCopyName(TextView picture, int width);
 constexpr TextView kPageFileStart = "page";
 constexpr TextView kPageFileEnd = ".html";
 Text PageFileName(long long pageIndex);
+// The number N of a name the build writes as a page, "page<N>.html" with
+// N from 1 and no leading zero, in any letter case; 0 for any other name.
+long long PageNumberOf(TextView name);
 // Every warning of the last build whose message could not show them all:
 // <base>.warnings.txt beside the script, one a line.
 constexpr TextView kWarningsSuffix = ".warnings.txt";

@@ -28,35 +28,6 @@ constexpr TextView kRobotsStart =
 constexpr TextView kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr TextView kSitemapSpace = "http://www.sitemaps.org/schemas/sitemap/0.9";
 
-// The time as W3C and Atom write it: 2027-01-04T15:42:39Z.
-Text UtcTimeText(long long seconds) {
-    const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    const long long second = seconds - days * 86400;
-    // The civil date of a day count from 1970-01-01 (proleptic Gregorian).
-    const long long z = days + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long dayOfEra = z - era * 146097;
-    const long long yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long shifted = (5 * dayOfYear + 2) / 153;
-    const long long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-    const long long month = shifted < 10 ? shifted + 3 : shifted - 9;
-    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    Text text = "0000-00-00T00:00:00Z";
-    const auto put = [&text](size_t end, long long value, size_t digits) {
-        for (size_t k = 0; k < digits; ++k, value /= 10)
-            text[end - k] = static_cast<char>('0' + value % 10);
-    };
-    put(3, year < 0 ? 0 : year, 4);
-    put(6, month, 2);
-    put(9, day, 2);
-    put(12, second / 3600, 2);
-    put(15, second / 60 % 60, 2);
-    put(18, second % 60, 2);
-    return text;
-}
-
 // One address of the site with the time its file's bytes last changed, as
 // the sitemap and the feed write them.
 struct DatedAddress {

@@ -52,6 +52,11 @@ int HexDigitValue(char c);
 // The value of a text of decimal digits alone (0 for none), or -1 for a
 // text with another byte or more than 15 digits.
 long long DecimalValue(TextView digits);
+// A time in seconds since 1970 as W3C and Atom write it, in UTC:
+// 2027-01-04T15:42:39Z.
+Text UtcTimeText(long long seconds);
+// True for a text of one decimal digit or more and nothing else.
+bool IsDecimalDigits(TextView text);
 Text Repeat(int n, char character);
 // The text with each CR a LF: a message's line breaks as a console or a
 // page shows them.

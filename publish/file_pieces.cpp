@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/sha256.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
 

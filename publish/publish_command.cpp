@@ -8,7 +8,7 @@
 #include "builder/builder.h"
 #include "common/output_file.h"
 #include "publish/publish.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
 
@@ -101,16 +101,6 @@ Text SecondsText(std::chrono::steady_clock::duration elapsed) {
     return text;
 }
 
-bool IsPageName(const Text& name) {
-    if (!BeginsWith(name, kPageFileStart) ||
-        name.size() <= kPageFileStart.size() + kPageFileEnd.size())
-        return false;
-    const TextView digits = TextView(name).substr(
-        kPageFileStart.size(), name.size() - kPageFileStart.size() - kPageFileEnd.size());
-    return name.substr(name.size() - kPageFileEnd.size()) == kPageFileEnd &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The figures of a publish that removes most of what the target holds:
 // empty text for one that removes fewer than half of the files listed, or
 // fewer than five.
@@ -120,7 +110,7 @@ Text MassRemovalText(const PublishPlan& plan, const TargetState& state, const Pu
     if (plan.Remove.size() < 5 || plan.Remove.size() * 2 <= listed) return Text();
     const long long hadPages =
         std::count_if(state.Listed.begin(), state.Listed.end(),
-                      [](const PublishedFile& file) { return IsPageName(file.Name); });
+                      [](const PublishedFile& file) { return PageNumberOf(file.Name) > 0; });
     return "This publish removes " + NumberText(static_cast<long long>(plan.Remove.size())) +
            " of " + NumberText(static_cast<long long>(listed)) + " files from " + target.Typed +
            " (the site now has " + NumberText(pages) + (pages == 1 ? " page" : " pages") +

@@ -5,14 +5,9 @@
 
 #include "common/output_file.h"
 #include "common/platform.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
-
-Text FolderOf(const Text& name) {
-    const size_t slash = name.find_last_of('/');
-    return slash == Text::npos ? Text() : name.substr(0, slash + 1);
-}
 
 // The name itself, or the first folder on its way, that is a link on the
 // target; empty text when there is none.
@@ -26,7 +21,7 @@ Text LinkOnTheWay(const PublishTarget& target, const Text& name) {
 // The folders of the name below the target, each made when missing; the
 // target's own folder and its parents too.
 bool MakeFolders(const PublishTarget& target, const Text& name) {
-    const Text path = target.Folder + FolderOf(name);
+    const Text path = target.Folder + Text(FolderOfPath(name));
     for (size_t at = 1; at < path.size(); ++at) {
         if ((path[at] == '/' || path[at] == '\\') && path[at - 1] != ':' &&
             !MakeFolder(path.substr(0, at))) {
@@ -65,7 +60,7 @@ bool PlaceFile(const PublishTarget& target, const Text& name, const Text& bytes,
     const Text path = target.Folder + name;
     const Text temporary = target.Folder + TemporaryNameOf(name);
     if (!MakeFolders(target, name)) {
-        ShowPublishFailure("cannot make the folder " + target.Folder + FolderOf(name) +
+        ShowPublishFailure("cannot make the folder " + target.Folder + Text(FolderOfPath(name)) +
                            ": check that it may be written");
         return false;
     }
@@ -179,7 +174,7 @@ bool ReadFolderTarget(const PublishTarget& target, const std::vector<SiteFile>& 
     for (const SiteFile& file : site) {
         names.insert(file.Name);
         inSite.insert(file.Name);
-        folders.insert(FolderOf(file.Name));
+        folders.insert(Text(FolderOfPath(file.Name)));
     }
     for (const PublishedFile& file : state.Listed)
         names.insert(file.Name);

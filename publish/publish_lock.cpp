@@ -5,9 +5,8 @@
 // the owner again every 20 s; a lock not written for 60 s is one whose run
 // has gone, and is taken over.
 #include <chrono>
-#include <cstdio>
 
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
 
@@ -20,40 +19,16 @@ long long SecondsNow() {
         .count();
 }
 
-// The date and time in UTC of seconds since 1970, to the minute.
-Text UtcText(long long seconds) {
-    const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    const long long inDay = seconds - days * 86400;
-    // Days to a civil date, by eras of 400 years.
-    const long long shifted = days + 719468;
-    const long long era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
-    const long long dayOfEra = shifted - era * 146097;
-    const long long yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long long monthIndex = (5 * dayOfYear + 2) / 153;
-    const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    char text[128];  // room for any year the numbers can hold
-    std::snprintf(text, sizeof(text), "%04lld-%02lld-%02lld %02lld:%02lld UTC", year, month, day,
-                  inDay / 3600, inDay % 3600 / 60);
-    return text;
-}
-
 // A run of this machine whose process is gone (killed, or its machine
 // restarted) holds nothing, whenever it last wrote its owner.
 bool OwnerHasEnded(const Text& owner) {
     constexpr TextView kPid = "pid ";
     const size_t on = owner.find(" on ");
     if (!BeginsWith(owner, kPid) || on == Text::npos) return false;
-    const Text digits = owner.substr(kPid.size(), on - kPid.size());
+    const long long process = DecimalValue(TextView(owner).substr(kPid.size(), on - kPid.size()));
     const Text host = HostName() + " since ";
-    if (digits.empty() || digits.size() > 15 ||
-        digits.find_first_not_of("0123456789") != Text::npos ||
-        owner.compare(on + 4, host.size(), host) != 0)
-        return false;
-    return !ProcessIsRunning(std::stoll(digits));
+    if (process <= 0 || owner.compare(on + 4, host.size(), host) != 0) return false;
+    return !ProcessIsRunning(process);
 }
 
 void Refresh(PublishLock& lock) {
@@ -82,18 +57,16 @@ bool ParsePublishLockOwner(TextView text, Text& owner, long long& refreshed) {
     constexpr TextView kRefreshed = "refreshed ";
     if (end == 0 || rest.substr(0, kRefreshed.size()) != kRefreshed) return false;
     const TextView digits = rest.substr(kRefreshed.size(), rest.find('\n') - kRefreshed.size());
-    if (digits.empty() || digits.size() > 15 ||
-        digits.find_first_not_of("0123456789") != TextView::npos)
-        return false;
+    refreshed = DecimalValue(digits);
+    if (digits.empty() || refreshed < 0) return false;
     owner = Text(text.substr(0, end));
-    refreshed = std::stoll(Text(digits));
     return !HasControlByte(owner);
 }
 
 bool TakePublishLock(const PublishTarget& target, PublishLock& lock) {
     lock.Target = target;
     lock.Owner = "pid " + NumberText(ProcessNumber()) + " on " + HostName() + " since " +
-                 UtcText(SecondsNow());
+                 UtcTimeText(SecondsNow());
     for (int attempt = 0; attempt < 2; ++attempt) {
         Text found;
         const LockAttempt tried =

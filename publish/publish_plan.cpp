@@ -9,7 +9,7 @@
 #include <random>
 
 #include "builder/builder.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ bool ParseSftpTarget(const Text& typed, PublishTarget& target, Text& reason) {
         hostPort = hostPort.substr(1, hostPort.size() - 2);
     target.Host = hostPort;
     const bool portDigits =
-        target.Port.size() <= 5 && std::all_of(target.Port.begin(), target.Port.end(),
-                                               [](char c) { return c >= '0' && c <= '9'; });
+        target.Port.size() <= 5 && (target.Port.empty() || IsDecimalDigits(target.Port));
     // Nothing that ssh could take for an option or that a line of its batch
     // could not carry.
     const auto plain = [](const Text& part) {
@@ -127,11 +126,9 @@ bool ParseListLine(TextView line, PublishedFile& file) {
     if (second == TextView::npos || line[64] != ' ' || !IsLowerHex(line.substr(0, 64)))
         return false;
     const TextView size = line.substr(65, second - 65);
-    if (size.empty() || size.size() > 15 ||
-        !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
+    file.Size = DecimalValue(size);
+    if (size.empty() || file.Size < 0) return false;
     file.Hash = Text(line.substr(0, 64));
-    file.Size = std::stoll(Text(size));
     file.Name = Text(line.substr(second + 1));
     return IsSafePublishedName(file.Name);
 }

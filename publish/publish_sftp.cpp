@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "common/output_file.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
 
@@ -34,11 +34,6 @@ struct SftpRun {
     bool Stalled = false;
     long long StalledSeconds = 0;
 };
-
-Text FolderOf(const Text& name) {
-    const size_t slash = name.find_last_of('/');
-    return slash == Text::npos ? Text() : name.substr(0, slash + 1);
-}
 
 // A path as a batch argument. Every path has been checked for control
 // characters before a batch is made (CheckLocalPaths, and the site's and
@@ -341,7 +336,7 @@ void AddRemoval(SendBatch& batch, const PublishTarget& target, const Text& name,
 void AddFolders(SendBatch& batch, const PublishTarget& target, const PublishPlan& plan) {
     std::set<Text> folders;
     for (const SiteFile* file : plan.Send) {
-        const Text folder = FolderOf(file->Name);
+        const Text folder = Text(FolderOfPath(file->Name));
         for (size_t at = folder.find('/'); at != Text::npos; at = folder.find('/', at + 1))
             folders.insert(folder.substr(0, at + 1));
     }

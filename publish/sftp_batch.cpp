@@ -5,14 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 
 namespace {
-
-bool IsDigits(TextView text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The fields of a line split at runs of spaces; the rest after the count
 // wanted, from the byte after the space that ends the last of them.
@@ -171,7 +166,8 @@ void ParseSftpListing(TextView output, const Text& folder, SftpListing& listing)
         if (line.empty() || (line[0] != '-' && line[0] != 'l') ||
             !SplitFields(line, 8, fields, path))
             continue;
-        if (!IsDigits(fields[4]) || fields[4].size() > 18 || path.empty()) continue;
+        const long long size = DecimalValue(fields[4]);
+        if (fields[4].empty() || size < 0 || path.empty()) continue;
         if (line[0] == 'l') {
             path = path.substr(0, path.find(" -> "));
             const size_t slash = path.find_last_of('/');
@@ -184,7 +180,7 @@ void ParseSftpListing(TextView output, const Text& folder, SftpListing& listing)
         if (IsTemporaryName(name)) {
             listing.Temporaries.push_back(folder + name);
         } else {
-            listing.Sizes[folder + name] = std::stoll(Text(fields[4]));
+            listing.Sizes[folder + name] = size;
         }
     }
 }
@@ -251,8 +247,8 @@ Text SftpFailureAdvice(TextView output, const PublishTarget& target) {
 long long SftpStallBaseSeconds() {
     constexpr long long kBase = 60;
     const char* hook = std::getenv("PAGLOOM_TEST_STALL_SECONDS");
-    if (hook == nullptr || !IsDigits(hook) || TextView(hook).size() > 6) return kBase;
-    const long long seconds = std::stoll(hook);
+    if (hook == nullptr || !IsDecimalDigits(hook) || TextView(hook).size() > 6) return kBase;
+    const long long seconds = DecimalValue(hook);
     return seconds > 0 ? seconds : kBase;
 }
 

@@ -55,13 +55,9 @@ TextView TrimBlanks(TextView text) {
     return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
-bool IsDigits(TextView text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == TextView::npos;
-}
-
 // The digits as a number; false for none or more than 18 of them.
 bool ParseNumber(TextView text, long long& number) {
-    if (!IsDigits(text) || text.size() > 18) return false;
+    if (!IsDecimalDigits(text) || text.size() > 18) return false;
     number = 0;
     for (const char c : text)
         number = number * 10 + (c - '0');
@@ -112,8 +108,8 @@ int ReadRequestLine(TextView line, RequestHead& request) {
         request.KeepAlive = false;
     } else if (version != "HTTP/1.1") {
         const bool otherVersion = version.size() == 8 && version.substr(0, 5) == "HTTP/" &&
-                                  IsDigits(version.substr(5, 1)) && version[6] == '.' &&
-                                  IsDigits(version.substr(7, 1));
+                                  IsDecimalDigits(version.substr(5, 1)) && version[6] == '.' &&
+                                  IsDecimalDigits(version.substr(7, 1));
         return otherVersion ? 505 : 400;
     }
     if (target.empty() || target[0] != '/') return 400;

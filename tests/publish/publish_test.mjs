@@ -394,12 +394,12 @@ async function checkHostile(options, checks, {project, remote, parent, target, p
         editScript(project, 'Odd text, changed', 'Odd text, changed by two');
         try {
             fs.mkdirSync(lock);
-            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04 10:00 UTC\nrefreshed ${now}\n`);
+            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04T10:00:00Z\nrefreshed ${now}\n`);
             const before = stamps(remote);
             let session = await publish();
-            expect(session.status === 1 && session.err.includes('is being published by another run (pid 1 on elsewhere since 2027-01-04 10:00 UTC)'), said(session));
+            expect(session.status === 1 && session.err.includes('is being published by another run (pid 1 on elsewhere since 2027-01-04T10:00:00Z)'), said(session));
             expect(replaced(before, stamps(remote)).length === 0, 'files were replaced');
-            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04 10:00 UTC\nrefreshed ${now - 61}\n`);
+            fs.writeFileSync(path.join(lock, 'owner'), `pid 1 on elsewhere since 2027-01-04T10:00:00Z\nrefreshed ${now - 61}\n`);
             session = await publish();
             expect(session.status === 0 && session.sent.includes('page4.html'), said(session));
             expect(!fs.existsSync(lock), 'the lock is still there');

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/sha256.h"
-#include "publish/publish_plan.h"
+#include "publish/publish_state.h"
 #include "support/temp_project.h"
 
 namespace {

@@ -1,6 +1,7 @@
-// publish/publish_plan.h -- what a publish works with: the target, the
-// list of files it holds (.pagloom-published), and the plan of what to
-// send and remove; the two ways to reach a target.
+// publish/publish_state.h -- the publish layer's own interface, what its
+// files share: the target, the list of files it holds (.pagloom-published),
+// the plan of what to send and remove, the lock, and the two ways to reach
+// a target.
 #pragma once
 
 #include <condition_variable>
