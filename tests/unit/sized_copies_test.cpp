@@ -3,6 +3,7 @@
 // made again for a changed picture alone, removed with their picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -101,6 +102,13 @@ TEST(SizedCopies, MadeOnceAgainForAChangedPictureAndRemovedWithTheirPicture) {
                         "img/sized/p_screenshot1.png.960.webp 960w, img/p_screenshot1.png 1000w\" "
                         "sizes=\"(max-width: 1030px) calc(100vw - 30px), 1000px\""),
               std::string::npos);
+    // The publish sends the copies that the pages name.
+    SiteFiles site;
+    CollectSiteFiles(built.State, folder.Text() + "site.build.txt", site);
+    for (const char* name :
+         {"img/sized/p_screenshot1.png.480.webp", "img/sized/p_screenshot1.png.960.webp"}) {
+        EXPECT_EQ(std::count(site.Names.begin(), site.Names.end(), name), 1) << name;
+    }
     EXPECT_NE(page.find("<img src=\"img/p_screenshot8.png\" alt=\"\" loading=\"lazy\" "
                         "style=\"width:480px;aspect-ratio:480/3\"></div>"),
               std::string::npos);
