@@ -35,7 +35,7 @@ void TakeBubble(Text& rest, Text& balloon) {
 
 void RegisterPage(BuildState& state, TextView line) {
     ++state.CurrentPage;
-    Text rest = RemoveAll(line, "PAGENAME:");
+    Text rest = ArgumentOf(line, LineKind::PageStart);
     Text balloon;
     TakeBubble(rest, balloon);
     if (Contains(rest, " ALIAS ")) {
@@ -130,7 +130,7 @@ void EndPage(BuildState& state) {
 }
 
 void SetSiteDescription(BuildState& state, TextView line) {
-    state.SiteDescription = RemoveAll(line, "DESC:");
+    state.SiteDescription = ArgumentOf(line, LineKind::Description);
     if (state.SiteDescription.empty()) {
         state.SiteDescription = "<strong>Welcome to my website!</strong>";
     }
@@ -145,7 +145,7 @@ size_t DispatchLine(BuildState& state, size_t index) {
     if (kind != LineKind::FreeText) NoteLineMet(state, index, line, kind);
     switch (kind) {
         case LineKind::Website:
-            SiteName = RemoveAll(line, "WEBSITE:");
+            SiteName = ArgumentOf(line, LineKind::Website);
             break;
         case LineKind::Description:
             SetSiteDescription(state, line);
@@ -321,6 +321,20 @@ bool BuildPages(BuildState& state, const Text& buildPath, Text& warningsFile) {
 }
 
 }  // namespace
+
+Text ArgumentOf(TextView line, LineKind kind) {
+    const TextView tag = TagOf(kind);
+    switch (ArgumentKindOf(kind)) {
+        case TagArgument::Rest:
+            return RemoveAll(line, tag);
+        case TagArgument::AfterColon:
+            return RemoveAll(line, Text(tag) + ":");
+        case TagArgument::None:
+        case TagArgument::Comment:
+            break;
+    }
+    return Text();
+}
 
 // Builds one script from start to end and gives the completion message.
 // True when nothing failed.

@@ -153,28 +153,43 @@ enum class LineKind {
     FreeText,
 };
 
+// How a tag takes its argument from its line (ArgumentOf).
+enum class TagArgument : uint8_t {
+    // The rest of the line: the line with every copy of the tag removed.
+    Rest,
+    // A label or fields after a colon that follows the tag: the line with
+    // every copy of the tag and its colon removed. Without a colon the tag
+    // takes none, and text after it is not used.
+    AfterColon,
+    // None: text after the tag is not used.
+    None,
+    // None, and the rest of the line is a comment.
+    Comment,
+};
+
 // The script's tags, in the order the walk tests them: a line is of the
 // kind of the first tag it begins with. A tag that ends a paragraph stops a
 // run of text lines; any other that follows a run's first line is text of
-// the run. Every list of tags and every message that names one takes it
-// from here.
+// the run. Every list of tags, every argument taken and every message that
+// names a tag takes it from here.
 struct ScriptTag {
     TextView Tag;  // as a line begins with it
     LineKind Kind;
     bool EndsParagraph;
+    TagArgument Argument;
 };
 inline constexpr ScriptTag kScriptTags[] = {
-    {"WEBSITE:", LineKind::Website, false},
-    {"DESC:", LineKind::Description, false},
-    {"SITEURL:", LineKind::SiteAddress, false},
-    {"LANGUAGE:", LineKind::Language, false},
-    {"DONATE+DOWNLOAD", LineKind::Download, true},
-    {"PAGENAME:", LineKind::PageStart, false},
-    {"GHOST:", LineKind::Redirect, false},
-    {"INCLUDE:", LineKind::IncludedBody, false},
-    {"INLINEIMAGE", LineKind::InlineImages, true},
-    {"SCREENSHOT", LineKind::Screenshots, true},
-    {"#", LineKind::Comment, true},
+    {"WEBSITE:", LineKind::Website, false, TagArgument::Rest},
+    {"DESC:", LineKind::Description, false, TagArgument::Rest},
+    {"SITEURL:", LineKind::SiteAddress, false, TagArgument::Rest},
+    {"LANGUAGE:", LineKind::Language, false, TagArgument::Rest},
+    {"DONATE+DOWNLOAD", LineKind::Download, true, TagArgument::AfterColon},
+    {"PAGENAME:", LineKind::PageStart, false, TagArgument::Rest},
+    {"GHOST:", LineKind::Redirect, false, TagArgument::Rest},
+    {"INCLUDE:", LineKind::IncludedBody, false, TagArgument::Rest},
+    {"INLINEIMAGE", LineKind::InlineImages, true, TagArgument::None},
+    {"SCREENSHOT", LineKind::Screenshots, true, TagArgument::AfterColon},
+    {"#", LineKind::Comment, true, TagArgument::Comment},
 };
 
 // The tag of a kind as a line begins with it ("PAGENAME:"), and as the
@@ -185,6 +200,15 @@ constexpr TextView TagOf(LineKind kind) {
     }
     return TextView();
 }
+constexpr TagArgument ArgumentKindOf(LineKind kind) {
+    for (const ScriptTag& tag : kScriptTags) {
+        if (tag.Kind == kind) return tag.Argument;
+    }
+    return TagArgument::None;
+}
+// The argument of a line of the kind, as its row says it is taken; empty
+// for a tag that takes none.
+Text ArgumentOf(TextView line, LineKind kind);
 constexpr TextView TagWord(TextView tag) {
     return !tag.empty() && tag.back() == ':' ? tag.substr(0, tag.size() - 1) : tag;
 }

@@ -16,7 +16,7 @@ constexpr char kAutomaticUpgrade[] =
 // removed. None of the forms closes the paragraph.
 Text DownloadInstructions(TextView line, const Text& pageName) {
     if (!Contains(line, ":")) return "<p>To download the software click on the following link:";
-    const Text argument = RemoveAll(line, "DONATE+DOWNLOAD:");
+    const Text argument = ArgumentOf(line, LineKind::Download);
     Text paragraph = "<p><strong>" + pageName + "</strong>'s most recent version is <strong>" +
                      RemoveAll(ParseField(argument, "/", 1), "last-version=") + "</strong>. ";
     const bool upgradesOnline =

@@ -117,7 +117,7 @@ void WriteInlineImages(BuildState& state, TextView line) {
 void WriteScreenshotGallery(BuildState& state, TextView line) {
     Text label;
     if (Contains(line, ":")) {
-        label = RemoveAll(line, "SCREENSHOT:");
+        label = ArgumentOf(line, LineKind::Screenshots);
     } else if (state.CurrentPage >= 0) {
         label = state.PageName[static_cast<size_t>(state.CurrentPage)];
     } else {

@@ -21,7 +21,7 @@ Text LinkedName(TextView name) {
 // keyword replaced. A body that cannot be opened (or a name that would
 // reach outside the project) leaves the tag line itself in the page.
 void WriteIncludedBody(BuildState& state, TextView line) {
-    const Text name = RemoveAll(line, "INCLUDE:");
+    const Text name = ArgumentOf(line, LineKind::IncludedBody);
     const Text path = TemplatePath(state.ProjectFolder, name);
     Text body(line);
     if (!NameStaysInProject(name)) {
@@ -38,7 +38,7 @@ void WriteIncludedBody(BuildState& state, TextView line) {
 // Writes the file <name> in the project folder, whose one line sends the
 // browser on to the page started last.
 void WriteRedirectPage(BuildState& state, TextView line) {
-    const Text name = RemoveAll(line, "GHOST:");
+    const Text name = ArgumentOf(line, LineKind::Redirect);
     const Text path = state.ProjectFolder + name;
     if (!NameStaysInProject(name)) {
         AddProblem(state.Problems, ProblemCannotWrite(PlatformPathText(path)));

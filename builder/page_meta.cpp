@@ -206,7 +206,7 @@ size_t RunText(const BuildState& state, size_t first, Text& text) {
 
 // The included body's description, when its file can be read.
 bool BodyDescription(BuildState& state, TextView line, Text& description) {
-    const Text name = RemoveAll(line, TagOf(LineKind::IncludedBody));
+    const Text name = ArgumentOf(line, LineKind::IncludedBody);
     Text body;
     if (!NameStaysInProject(name) ||
         !CachedReadFile(state.Cache, TemplatePath(state.ProjectFolder, name), body))
@@ -217,9 +217,8 @@ bool BodyDescription(BuildState& state, TextView line, Text& description) {
 
 // The first picture of a screenshot gallery's line, as its gallery lists it.
 void GalleryPicture(BuildState& state, TextView line, PageSummary& summary) {
-    const Text label = Contains(line, ":")
-                           ? RemoveAll(line, Text(TagOf(LineKind::Screenshots)) + ":")
-                           : state.PageName[static_cast<size_t>(state.CurrentPage)];
+    const Text label = Contains(line, ":") ? ArgumentOf(line, LineKind::Screenshots)
+                                           : state.PageName[static_cast<size_t>(state.CurrentPage)];
     const std::vector<TextView>& pictures = ListAndKeepPictures(state, label, "_screenshot*.*");
     if (pictures.empty()) return;
     summary.Picture.assign(pictures[0]);
@@ -230,7 +229,7 @@ void NoteDownload(TextView line, PageSummary& summary) {
     if (summary.Download) return;
     summary.Download = true;
     if (!Contains(line, ":")) return;
-    const Text argument = RemoveAll(line, Text(TagOf(LineKind::Download)) + ":");
+    const Text argument = ArgumentOf(line, LineKind::Download);
     summary.Version = Trim(RemoveAll(ParseField(argument, "/", 1), "last-version="));
 }
 
@@ -470,7 +469,7 @@ Text PictureAddress(const BuildState& state, TextView picture) {
 }  // namespace
 
 void SetSiteAddress(BuildState& state, TextView line) {
-    Text address = Trim(RemoveAll(line, TagOf(LineKind::SiteAddress)));
+    Text address = Trim(ArgumentOf(line, LineKind::SiteAddress));
     if (!address.empty() && address.back() != '/') address += '/';
     if (!IsSiteAddress(address)) {
         AddWarningLine(state, LineLabel(state.LineIndex) + ReadableText(line) +
@@ -482,7 +481,7 @@ void SetSiteAddress(BuildState& state, TextView line) {
 }
 
 void SetLanguage(BuildState& state, TextView line) {
-    const Text tag = Trim(RemoveAll(line, TagOf(LineKind::Language)));
+    const Text tag = Trim(ArgumentOf(line, LineKind::Language));
     if (!IsLanguageTag(tag)) {
         AddWarningLine(state, LineLabel(state.LineIndex) + ReadableText(line) +
                                   " is no language tag such as fr or pt-BR: the pages are in " +

@@ -186,7 +186,7 @@ bool LooksLikeFieldName(TextView name) {
 // the one of its place, or a field after the second, is named.
 void NoteDownloadFields(BuildState& state, TextView line) {
     if (!Contains(line, ":")) return;
-    const Text argument = RemoveAll(line, "DONATE+DOWNLOAD:");
+    const Text argument = ArgumentOf(line, LineKind::Download);
     const bool fields = Contains(argument, "/");
     const TextView names[] = {"last-version=", "online-upgrade="};
     for (int n = 1; n <= (fields ? 2 : 1); ++n) {
@@ -244,7 +244,8 @@ void NoteSiteName(BuildState& state, size_t lineIndex, TextView line) {
 // A page line whose name begins with a space, or with " (" and no ")"
 // after it (no bubble).
 void NotePageLine(BuildState& state, size_t lineIndex, TextView line) {
-    if (BeginsWith(line, "PAGENAME: ")) {
+    if (line.size() > kPageTag.size() && BeginsWith(line, kPageTag) &&
+        line[kPageTag.size()] == ' ') {
         AddWarningLine(state, LineLabel(lineIndex) + ReadableText(line) +
                                   " gives a page name that begins with a space");
     }
@@ -254,16 +255,15 @@ void NotePageLine(BuildState& state, size_t lineIndex, TextView line) {
                               " has \" (\" and no \")\" after it: no bubble, the title keeps it");
 }
 
-// A picture or download tag followed by text that is not taken: the
-// fields and labels follow a colon.
+// A tag that takes no text, or takes it after a colon, followed by text
+// that is not taken.
 void NoteTextAfterTag(BuildState& state, size_t lineIndex, TextView line, LineKind kind) {
-    if (kind != LineKind::InlineImages && kind != LineKind::Screenshots &&
-        kind != LineKind::Download) {
+    const TextView tag = TagOf(kind);
+    const TagArgument argument = ArgumentKindOf(kind);
+    if (tag.empty() || (argument != TagArgument::None && argument != TagArgument::AfterColon))
         return;
-    }
     // The line begins with the tag; the warnings' texts are made only for a
     // line that has one, most lines of a site have none.
-    const TextView tag = TagOf(kind);
     if (kind == LineKind::Screenshots && Contains(line, ":")) return;  // a label, as it stands
     if (kind == LineKind::Download) {
         if (line.size() > tag.size() && line[tag.size()] == ':') return;
