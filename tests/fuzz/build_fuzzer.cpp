@@ -610,7 +610,9 @@ void CompareWithoutFaults(const Sandbox& sandbox, const BuildRun& faulty,
         // The warnings of a build with faults may differ (a file it could
         // not write): CheckWarningsFile holds that file to the build's own.
         if (name == kWarningsFile) continue;
-        if (!IsPageName(name) || !CannotWrite(faulty.State, faulty.State.ProjectFolder + name)) {
+        // The build's outputs are pages and, with SITEURL:, the site files.
+        const bool output = IsPageName(name) || IsDatedSiteFile(name) || name == "robots.txt";
+        if (!output || !CannotWrite(faulty.State, faulty.State.ProjectFolder + name)) {
             Broken(name + " differs from the build without faults and is not reported");
         }
         const auto before = faulty.Before.find(name);
